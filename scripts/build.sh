@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (extra cmake arguments pass through).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${VEMTRA_BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+cmake --build "$dir" -j"$(nproc)"

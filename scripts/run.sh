@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and starts the window (an optional input file may follow).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" -DVEMTRA_BUILD_TESTS=OFF -DVEMTRA_BUILD_BENCH=OFF
+exec "$root/build/src/app/vemtra" "$@"

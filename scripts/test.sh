@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds with warnings as errors and runs every test; then the
+# sanitizer pass of the core and command-line tests.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+export QT_QPA_PLATFORM=offscreen
+
+VEMTRA_BUILD_DIR="$root/build" "$root/scripts/build.sh" -DVEMTRA_WERROR=ON
+ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
+
+VEMTRA_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DVEMTRA_WERROR=ON \
+    -DVEMTRA_SANITIZE=ON -DVEMTRA_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j"$(nproc)"
+echo "All tests passed."
