@@ -1,0 +1,190 @@
+// 18 significant digits of an extended value, exact and rounded to nearest with ties to even.
+//
+// A report converts tens of thousands of numbers and the standard library's exact conversion
+// is too slow for that, so everyday magnitudes (about 1e-37 to 1e38) go a faster exact way:
+// the value m·2^E is scaled by 10^q into an integer of 18 or 19 digits with plain integer
+// arithmetic (m·5^q in three 64-bit words, then a shift; or a 128-bit division), keeping
+// track of the dropped fraction for the rounding. Everything else goes to std::to_chars.
+#include "core/decimal_digits.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace vemtra {
+namespace {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the digit generation expects the x87 extended format");
+
+__extension__ typedef unsigned __int128 U128;
+
+constexpr int kCount = 18;
+constexpr std::uint64_t kTen17 = 100000000000000000ULL;
+constexpr std::uint64_t kTen18 = 10 * kTen17;
+
+// 5^0 to 5^55: the largest powers of five that fit in 128 bits.
+constexpr int kMaxPow5 = 55;
+constexpr std::array<U128, kMaxPow5 + 1> kPow5 = [] {
+    std::array<U128, kMaxPow5 + 1> table{};
+    U128 p = 1;
+    for (auto& entry : table) {
+        entry = p;
+        p *= 5;
+    }
+    return table;
+}();
+
+// Where the fraction dropped below the last kept unit lies.
+enum class Tail { kZero, kBelowHalf, kHalf, kAboveHalf };
+
+struct Scaled {
+    std::uint64_t whole;  // floor(|v| · 10^q)
+    Tail tail;
+};
+
+struct Parts {
+    std::uint64_t significand;
+    int biased;  // biased binary exponent, 0 for zero and denormals, 0x7FFF for Inf/NaN
+    bool negative;
+};
+
+Parts Split(long double value) {
+    unsigned char raw[sizeof(long double)];
+    std::memcpy(raw, &value, sizeof raw);
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, raw, 8);
+    std::memcpy(&signAndExponent, raw + 8, 2);
+    return {significand, signAndExponent & 0x7FFF, (signAndExponent & 0x8000) != 0};
+}
+
+// floor(x · log10 2) for the small |x| used here.
+constexpr int FloorLog10Pow2(int x) {
+    return (x * 78913) >> 18;
+}
+
+Scaled DivideRounding(U128 numerator, U128 divisor) {
+    const U128 rest = numerator % divisor;
+    const U128 other = divisor - rest;
+    const Tail tail = rest == 0       ? Tail::kZero
+                      : rest < other  ? Tail::kBelowHalf
+                      : rest == other ? Tail::kHalf
+                                      : Tail::kAboveHalf;
+    return {static_cast<std::uint64_t>(numerator / divisor), tail};
+}
+
+// floor(m · 5^q / 2^shift) with 1 <= shift and a quotient below 2^64.
+Scaled MultiplyShifting(std::uint64_t m, int q, int shift) {
+    const U128 p = kPow5[q];
+    const U128 low = static_cast<U128>(m) * static_cast<std::uint64_t>(p);
+    const U128 high = static_cast<U128>(m) * static_cast<std::uint64_t>(p >> 64) + (low >> 64);
+    const std::uint64_t word[4] = {static_cast<std::uint64_t>(low),
+                                   static_cast<std::uint64_t>(high),
+                                   static_cast<std::uint64_t>(high >> 64), 0};
+    const int w = shift / 64, b = shift % 64;
+    std::uint64_t whole = word[w] >> b;
+    if (b != 0) whole |= word[w + 1] << (64 - b);
+
+    const int halfBit = shift - 1;
+    const int hw = halfBit / 64, hb = halfBit % 64;
+    const bool half = (word[hw] >> hb) & 1;
+    bool below = (word[hw] & ((std::uint64_t{1} << hb) - 1)) != 0;
+    for (int i = 0; i < hw; ++i) below = below || word[i] != 0;
+    const Tail tail =
+        !half ? (below ? Tail::kBelowHalf : Tail::kZero) : (below ? Tail::kAboveHalf : Tail::kHalf);
+    return {whole, tail};
+}
+
+void WriteDigits(std::uint64_t value, char* digits) {
+    for (int i = kCount - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// The digits of a normal value by integer arithmetic; false outside the fast range.
+bool FastDigits(const Parts& parts, DecimalDigits& out) {
+    if ((parts.significand >> 63) == 0) return false;  // unnormal encodings: leave to the library
+    const int binaryExponent = parts.biased - 16383 - 63;  // |v| = m · 2^binaryExponent
+    int e = FloorLog10Pow2(63 + binaryExponent) + 1;       // the true e is this or one more
+    const int q = kCount - e;                              // m·2^E·10^q is in [1e17, 1e19)
+    if (binaryExponent > 63 || q > kMaxPow5) return false;
+
+    Scaled s;
+    if (q >= 0) {
+        // |v| < 1e18, so E < 0: m·5^q / 2^(-E-q). The shift is at least 1: for q = 0 it is -E,
+        // and for q > 0 m·5^q is above 1e19 while the quotient stays below it.
+        s = MultiplyShifting(parts.significand, q, -binaryExponent - q);
+    } else {
+        // 1e18 and above: the value times 2^E (or the power of ten times 2^-E) fits in 128 bits.
+        U128 numerator = parts.significand;
+        U128 divisor = 1;
+        for (int i = 0; i < -q; ++i) divisor *= 10;
+        if (binaryExponent >= 0)
+            numerator <<= binaryExponent;
+        else
+            divisor <<= -binaryExponent;
+        s = DivideRounding(numerator, divisor);
+    }
+
+    std::uint64_t whole = s.whole;
+    Tail tail = s.tail;
+    if (whole >= kTen18) {  // 19 digits: fold the last one into the tail
+        const int last = static_cast<int>(whole % 10);
+        whole /= 10;
+        ++e;
+        if (last == 0)
+            tail = tail == Tail::kZero ? Tail::kZero : Tail::kBelowHalf;
+        else if (last < 5)
+            tail = Tail::kBelowHalf;
+        else if (last == 5)
+            tail = tail == Tail::kZero ? Tail::kHalf : Tail::kAboveHalf;
+        else
+            tail = Tail::kAboveHalf;
+    }
+    if (tail == Tail::kAboveHalf || (tail == Tail::kHalf && (whole & 1) != 0)) ++whole;
+    if (whole == kTen18) {
+        whole = kTen17;
+        ++e;
+    }
+    WriteDigits(whole, out.digits);
+    out.count = kCount;
+    out.exponent = e;
+    return true;
+}
+
+}  // namespace
+
+DecimalDigits SignificantDigitsByToChars(long double value) {
+    DecimalDigits out{};
+    const Parts parts = Split(value);
+    if (parts.biased == 0 || parts.biased == 0x7FFF) return out;
+    out.negative = parts.negative;
+    // "d.ddddddddddddddddde+x": the exact value rounded to nearest, ties to even.
+    char text[64];
+    const long double magnitude = parts.negative ? -value : value;
+    const auto result =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
+    out.digits[0] = text[0];
+    std::memcpy(out.digits + 1, text + 2, kCount - 1);
+    int exponent = 0;
+    std::from_chars(text + kCount + 3, result.ptr, exponent);  // skips "e" and the sign
+    out.exponent = (text[kCount + 2] == '-' ? -exponent : exponent) + 1;
+    out.count = kCount;
+    return out;
+}
+
+DecimalDigits SignificantDigits(long double value) {
+    const Parts parts = Split(value);
+    DecimalDigits out{};
+    // Zero, denormals, infinities and NaNs have no digits.
+    if (parts.biased == 0 || parts.biased == 0x7FFF) return out;
+    out.negative = parts.negative;
+    if (FastDigits(parts, out)) return out;
+    return SignificantDigitsByToChars(value);
+}
+
+}  // namespace vemtra
