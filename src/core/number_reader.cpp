@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cfenv>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +44,43 @@ bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
+// The digits of integer and fraction from the first to the last nonzero one; trailing zeros
+// are kept apart so that they can move into the scale.
+struct Significand {
+    std::uint64_t integer = 0;  // their value, while count is at most kExactDigits
+    std::int64_t count = 0;
+    std::int64_t trailingZeros = 0;
+};
+
+void Collect(TextView digits, Significand& significand) {
+    for (const char16_t digit : digits) {
+        if (digit == u'0') {
+            if (significand.count != 0) ++significand.trailingZeros;
+            continue;
+        }
+        significand.count += significand.trailingZeros + 1;
+        if (significand.count <= kExactDigits) {
+            for (std::int64_t k = 0; k < significand.trailingZeros; ++k) significand.integer *= 10;
+            significand.integer = significand.integer * 10 + static_cast<unsigned>(digit - u'0');
+        }
+        significand.trailingZeros = 0;
+    }
+}
+
+// The count significant digits as ASCII, for the rounding reader.
+std::string SignificantText(TextView integerDigits, TextView fractionDigits, std::int64_t count) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count));
+    for (const TextView digits : {integerDigits, fractionDigits}) {
+        for (const char16_t digit : digits) {
+            if (text.empty() && digit == u'0') continue;
+            if (static_cast<std::int64_t>(text.size()) == count) return text;
+            text.push_back(static_cast<char>(digit));
+        }
+    }
+    return text;
+}
+
 // The "C" locale, made once: the conversion must not follow the process's locale.
 locale_t CLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -65,33 +101,36 @@ long double ReadRounded(const std::string& digits, std::int64_t scale) {
     return value;
 }
 
-}  // namespace
+// A token cut into its elements.
+struct NumberParts {
+    bool negative = false;
+    TextView integerDigits;
+    TextView fractionDigits;
+    std::int64_t exponent = 0;  // saturated at kExponentBound
+};
 
-bool ReadNumber(TextView token, long double& value) {
+// Checks the syntax and cuts the token; false for anything outside it.
+bool Scan(TextView token, NumberParts& parts) {
     const std::size_t size = token.size();
     std::size_t i = 0;
     while (i < size && token[i] == u' ') ++i;
 
-    bool negative = false;
     if (i < size && (token[i] == u'+' || token[i] == u'-')) {
-        negative = token[i] == u'-';
+        parts.negative = token[i] == u'-';
         ++i;
     }
     if (i == size) return false;  // nothing after the sign
 
     const std::size_t integerBegin = i;
     while (i < size && IsDigit(token[i])) ++i;
-    const std::size_t integerEnd = i;
+    parts.integerDigits = token.substr(integerBegin, i - integerBegin);
 
-    std::size_t fractionBegin = i;
-    std::size_t fractionEnd = i;
     if (i < size && token[i] == u'.') {
-        fractionBegin = ++i;
+        const std::size_t fractionBegin = ++i;
         while (i < size && IsDigit(token[i])) ++i;
-        fractionEnd = i;
+        parts.fractionDigits = token.substr(fractionBegin, i - fractionBegin);
     }
 
-    std::int64_t exponent = 0;
     if (i < size && (token[i] == u'E' || token[i] == u'e')) {
         ++i;
         bool exponentNegative = false;
@@ -100,57 +139,45 @@ bool ReadNumber(TextView token, long double& value) {
             ++i;
         }
         const std::size_t exponentBegin = i;
+        std::int64_t exponent = 0;
         while (i < size && IsDigit(token[i])) {
             if (exponent < kExponentBound) exponent = exponent * 10 + (token[i] - u'0');
             ++i;
         }
         if (i == exponentBegin) return false;
         if (exponent > kExponentBound) exponent = kExponentBound;
-        if (exponentNegative) exponent = -exponent;
+        parts.exponent = exponentNegative ? -exponent : exponent;
     }
-    if (i != size) return false;
+    return i == size;
+}
 
-    // The significant digits of integer and fraction as one digit string: leading zeros
-    // dropped, trailing zeros moved into the scale.
-    std::int64_t scale = exponent - static_cast<std::int64_t>(fractionEnd - fractionBegin);
-    std::string digits;
-    std::size_t trailingZeros = 0;
-    auto collect = [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k) {
-            const char digit = static_cast<char>(token[k]);
-            if (digit == '0') {
-                if (!digits.empty()) ++trailingZeros;
-                continue;
-            }
-            digits.append(trailingZeros, '0');
-            trailingZeros = 0;
-            digits.push_back(digit);
-        }
-    };
-    collect(integerBegin, integerEnd);
-    collect(fractionBegin, fractionEnd);
-    scale += static_cast<std::int64_t>(trailingZeros);
+long double Magnitude(const NumberParts& parts) {
+    Significand significand;
+    Collect(parts.integerDigits, significand);
+    Collect(parts.fractionDigits, significand);
+    const std::int64_t count = significand.count;
+    const std::int64_t scale = parts.exponent -
+                               static_cast<std::int64_t>(parts.fractionDigits.size()) +
+                               significand.trailingZeros;
 
-    long double magnitude = 0.0L;
-    const auto count = static_cast<std::int64_t>(digits.size());
-    if (count == 0) {
-        magnitude = 0.0L;
-    } else if (count <= kExactDigits && scale >= -kExactPower && scale <= kExactPower) {
-        std::uint64_t integer = 0;
-        for (const char digit : digits) integer = integer * 10 + static_cast<unsigned>(digit - '0');
-        magnitude = static_cast<long double>(integer);
-        if (scale >= 0)
-            magnitude *= kPowersOfTen[static_cast<std::size_t>(scale)];
-        else
-            magnitude /= kPowersOfTen[static_cast<std::size_t>(-scale)];
-    } else if (scale > kHugeScale) {
-        throw PlatformError(kFloatingPointOverflow);
-    } else if (scale + count < -kHugeScale) {
-        magnitude = 0.0L;
-    } else {
-        magnitude = ReadRounded(digits, scale);
+    if (count == 0) return 0.0L;
+    if (count <= kExactDigits && scale >= -kExactPower && scale <= kExactPower) {
+        const long double integer = static_cast<long double>(significand.integer);
+        if (scale >= 0) return integer * kPowersOfTen[static_cast<std::size_t>(scale)];
+        return integer / kPowersOfTen[static_cast<std::size_t>(-scale)];
     }
-    value = negative ? -magnitude : magnitude;
+    if (scale > kHugeScale) throw PlatformError(kFloatingPointOverflow);
+    if (scale + count < -kHugeScale) return 0.0L;
+    return ReadRounded(SignificantText(parts.integerDigits, parts.fractionDigits, count), scale);
+}
+
+}  // namespace
+
+bool ReadNumber(TextView token, long double& value) {
+    NumberParts parts;
+    if (!Scan(token, parts)) return false;
+    const long double magnitude = Magnitude(parts);
+    value = parts.negative ? -magnitude : magnitude;
     return true;
 }
 
