@@ -1,0 +1,188 @@
+#include "core/calculation_run.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/data_array.h"
+#include "core/data_line_parser.h"
+#include "core/platform_error.h"
+#include "core/polynom.h"
+#include "core/report.h"
+
+namespace vemtra {
+namespace {
+
+constexpr std::size_t kLineReadLimit = 4096;
+constexpr std::size_t kCommentLimit = 90;
+constexpr int kMaxTokenPosition = 255;  // positions are held in 8-bit counters
+constexpr int kMaxTokenCount = 255;
+constexpr std::int32_t kLastPointSlot = kDataArraySize - 1;
+constexpr int kDefaultOrderIndex = 1;  // " 2nd order approximation"
+constexpr long double kMeOffset = 32768.0L;
+
+// Collects the appended lines, so the window receives a whole stretch (a report) in one
+// insertion; the stretch is handed over before anything else reaches the host.
+class PendingLines {
+  public:
+    explicit PendingLines(RunHost& host) : host_(host) {}
+    std::vector<Text>& lines() { return lines_; }
+    void Add(Text line) { lines_.push_back(std::move(line)); }
+    void Flush() {
+        if (lines_.empty()) return;
+        host_.AppendResultLines(lines_);
+        lines_.clear();
+    }
+
+  private:
+    RunHost& host_;
+    std::vector<Text> lines_;
+};
+
+class RunSink : public InputErrorSink {
+  public:
+    RunSink(RunHost& host, PendingLines& pending) : host_(host), pending_(pending) {}
+    void ShowMessage(TextView message) override {
+        pending_.Flush();
+        host_.ShowMessage(message);
+    }
+    void SetInputError() override { inputError = true; }
+    bool inputError = false;
+
+  private:
+    RunHost& host_;
+    PendingLines& pending_;
+};
+
+struct RunArrays {
+    std::unique_ptr<TDataArray> rawdata, reference, coefficients;
+};
+
+RunArrays ObtainArrays() {
+    try {
+        // Value-initialised: every slot starts at zero.
+        return {std::make_unique<TDataArray>(), std::make_unique<TDataArray>(),
+                std::make_unique<TDataArray>()};
+    } catch (const std::bad_alloc&) {
+        throw PlatformError(kOutOfMemory);
+    }
+}
+
+// Order list item index + 1, as an 8-bit order.
+int OrderFromIndex(int index) {
+    const int order = index + 1;
+    if (order < 0 || order > 255) RaiseRangeCheck();
+    return order;
+}
+
+// Counts the blank-separated tokens the way the 8-bit counters allow: the position of each
+// blank within what is left of the line must fit, and so must the count.
+int CountTokens(TextView line) {
+    int count = 0;
+    auto addToken = [&count] {
+        if (count == kMaxTokenCount) RaiseIntegerOverflow();
+        ++count;
+    };
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t blank = line.find(u' ', start);
+        if (blank == TextView::npos) break;
+        const std::size_t position = blank - start + 1;
+        if (position > static_cast<std::size_t>(kMaxTokenPosition)) RaiseRangeCheck();
+        if (position > 1) addToken();
+        start = blank + 1;
+    }
+    if (start < line.size()) addToken();
+    return count;
+}
+
+Text LineErrorMessage(int index, TextView line) {
+    Text message = WidenAscii("ERROR in line #" + std::to_string(index) + ": <");
+    message += line;
+    message += u'>';
+    return message;
+}
+
+RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
+    TDataArray& rawdata = *arrays.rawdata;
+    TDataArray& reference = *arrays.reference;
+    TDataArray& coefficients = *arrays.coefficients;
+    RunSink sink(host, pending);
+
+    int order = OrderFromIndex(host.OrderIndex());
+    if (order == 0) {
+        host.SelectOrder(kDefaultOrderIndex);
+        order = OrderFromIndex(host.OrderIndex());
+    }
+    // The check box cannot change while the run holds the window (its boxes are modal).
+    const bool offset = host.OffsetChecked();
+
+    pending.Add(WidenAscii(" ***  Tovrenik's Skorvel Vemtra 1.5 ***"));
+    pending.Add(Text(u" "));
+
+    std::int32_t count = 0;
+    const int lineCount = host.EditorLineCount();
+    for (int i = 0; i < lineCount; ++i) {
+        Text line = host.EditorLine(i);
+        if (line.size() > kLineReadLimit) line.resize(kLineReadLimit);
+        if (line.empty()) continue;
+        if (line[0] == u';') {
+            pending.Add(line.substr(1, kCommentLimit));
+            continue;
+        }
+        if (CountTokens(line) == 2) {
+            if (count > kLastPointSlot) RaiseRangeCheck();
+            ParseDataLine(line, rawdata[count], reference[count], sink);
+            if (offset) rawdata[count] = rawdata[count] - kMeOffset;
+            ++count;
+        } else {
+            sink.ShowMessage(LineErrorMessage(i, line));
+            sink.inputError = true;
+        }
+    }
+
+    if (order >= count) {
+        order = count >= 1 ? count - 1 : 0;
+        host.SelectOrder(order - 1);
+    }
+
+    PolyFit(rawdata, reference, count, order, coefficients);
+
+    RunResult result{RunEnding::Report, order, {}};
+    for (std::size_t slot = 0; slot < result.coefficients.size(); ++slot)
+        result.coefficients[slot] = slot == 0 ? 0.0L : coefficients[slot];
+
+    if (sink.inputError) {
+        pending.Flush();
+        host.SetResultsWordWrap(true);
+        host.ClearResults();
+        pending.Add(
+            WidenAscii("At least one error occurred at data input, re-edit data or remove line !"));
+        pending.Flush();
+        result.ending = RunEnding::InputErrorLine;
+        return result;
+    }
+
+    host.SetResultsWordWrap(false);
+    AppendReportBody({rawdata, reference, coefficients, count, order, offset}, pending.lines());
+    pending.Flush();
+    host.EnableResultsMenu();
+    return result;
+}
+
+}  // namespace
+
+RunResult CalculationRun(RunHost& host) {
+    // Released on every way out by their owners.
+    RunArrays arrays = ObtainArrays();
+    PendingLines pending(host);
+    try {
+        return Run(host, pending, arrays);
+    } catch (...) {
+        // What the run appended before the stop stays in the pane.
+        pending.Flush();
+        throw;
+    }
+}
+
+}  // namespace vemtra
