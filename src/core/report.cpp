@@ -55,6 +55,12 @@ void AppendRow(std::string& row, std::int32_t number, long double x, long double
     AppendSigned(row, difference, FixedText(difference, 11, 6));
 }
 
+// FpClear is costly (it reloads the whole floating-point environment); the flags that
+// FpCheck looks at are normally clear already, so test them first.
+void ClearFaultFlags() {
+    if (std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) != 0) FpClear();
+}
+
 }  // namespace
 
 std::string TableRow(std::int32_t number, long double x, long double y, long double calc,
@@ -97,7 +103,7 @@ void AppendReportBody(const ReportData& data, std::vector<Text>& lines) {
         const long double x = data.rawdata[k];
         const long double y = data.reference[k];
         // Each row is checked on its own, so a row that overflows is never appended.
-        FpClear();
+        ClearFaultFlags();
         long double calc = CalculatedValue(data.coefficients, x);
         long double difference = calc - y;
         long double sum = residualSum + difference * difference;
