@@ -105,11 +105,14 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         stopMessage = kOutOfMemory;
     }
 
-    std::string bytes;
-    if (!options.coefficients)
+    std::string coefficientLines;
+    std::string_view bytes;
+    if (!options.coefficients) {
         bytes = host.PaneBytes();
-    else if (status == kExitReport)
-        bytes = CoefficientLines(result);
+    } else if (status == kExitReport) {
+        coefficientLines = CoefficientLines(result);
+        bytes = coefficientLines;
+    }
     if (!stopMessage.empty()) ReportPlatformError(err, stopMessage);
     if (!WriteResults(options, bytes, out, err)) return kExitPlatformError;
     return status;

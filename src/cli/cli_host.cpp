@@ -8,11 +8,8 @@ namespace {
 constexpr std::size_t kLineReadLimit = 4096;
 }  // namespace
 
-std::string TextBytes(TextView text) {
-    std::string bytes(text.size(), '\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        bytes[i] = text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
-    return bytes;
+void AppendTextBytes(std::string& bytes, TextView text) {
+    for (char16_t c : text) bytes += c <= 0xFF ? static_cast<char>(c) : '?';
 }
 
 int CliHost::EditorLineCount() const {
@@ -28,26 +25,21 @@ Text CliHost::EditorLine(int index) const {
 }
 
 void CliHost::AppendResultLines(const std::vector<Text>& lines) {
-    pane_.insert(pane_.end(), lines.begin(), lines.end());
+    std::size_t size = paneBytes_.size();
+    for (const Text& line : lines) size += line.size() + 2;
+    paneBytes_.reserve(size);
+    for (const Text& line : lines) {
+        AppendTextBytes(paneBytes_, line);
+        paneBytes_ += "\r\n";
+    }
 }
 
 void CliHost::ShowMessage(TextView message) {
-    std::string bytes = TextBytes(message);
+    std::string bytes;
+    AppendTextBytes(bytes, message);
     bytes += '\n';
     std::fwrite(bytes.data(), 1, bytes.size(), messages_);
     std::fflush(messages_);
-}
-
-std::string CliHost::PaneBytes() const {
-    std::size_t size = 0;
-    for (const Text& line : pane_) size += line.size() + 2;
-    std::string bytes;
-    bytes.reserve(size);
-    for (const Text& line : pane_) {
-        for (char16_t c : line) bytes += c <= 0xFF ? static_cast<char>(c) : '?';
-        bytes += "\r\n";
-    }
-    return bytes;
 }
 
 }  // namespace vemtra::cli

@@ -11,7 +11,7 @@
 namespace vemtra::cli {
 
 // Text to bytes: every character came from one 8-bit byte.
-std::string TextBytes(TextView text);
+void AppendTextBytes(std::string& bytes, TextView text);
 
 class CliHost : public RunHost {
   public:
@@ -24,20 +24,21 @@ class CliHost : public RunHost {
     void SelectOrder(int index) override { orderIndex_ = index; }
     bool OffsetChecked() const override { return offset_; }
     void AppendResultLines(const std::vector<Text>& lines) override;
-    void ClearResults() override { pane_.clear(); }
+    void ClearResults() override { paneBytes_.clear(); }
     void SetResultsWordWrap(bool) override {}
     void EnableResultsMenu() override {}
     void ShowMessage(TextView message) override;
 
     // The pane as Write to file stores it: every line followed by CR LF.
-    std::string PaneBytes() const;
+    const std::string& PaneBytes() const { return paneBytes_; }
 
   private:
     const DocumentText& document_;
     int orderIndex_;
     bool offset_;
     std::FILE* messages_;
-    std::vector<Text> pane_;
+    // Kept as the bytes it will be written as: the report is the bulk of the process's memory.
+    std::string paneBytes_;
 };
 
 }  // namespace vemtra::cli

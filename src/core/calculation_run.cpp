@@ -1,5 +1,6 @@
 #include "core/calculation_run.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -122,6 +123,8 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
 
     std::int32_t count = 0;
     const int lineCount = host.EditorLineCount();
+    // Every editor line gives at most one pane line; a huge editor of empty lines gives none.
+    pending.lines().reserve(static_cast<std::size_t>(std::min(lineCount, kDataArraySize)) + 16);
     for (int i = 0; i < lineCount; ++i) {
         Text line = host.EditorLine(i);
         if (line.size() > kLineReadLimit) line.resize(kLineReadLimit);
