@@ -181,6 +181,14 @@ RunResult CalculationRun(RunHost& host) {
     PendingLines pending(host);
     try {
         return Run(host, pending, arrays);
+    } catch (const std::bad_alloc&) {
+        // Callers handle the platform's errors alone; memory running out is one of them.
+        try {
+            pending.Flush();
+        } catch (const std::bad_alloc&) {
+            // The pane could not take the lines either: the error still has to be told.
+        }
+        throw PlatformError(kOutOfMemory);
     } catch (...) {
         // What the run appended before the stop stays in the pane.
         pending.Flush();

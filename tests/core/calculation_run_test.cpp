@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,24 @@ TEST(CalculationRunTest, AppendedLinesReachThePaneBeforeEachMessage) {
     CalculationRun(host);
     EXPECT_EQ(host.events, (Lines{"append 3", "message", "append 1", "message", "select -1",
                                   "clear", "append 1"}));
+}
+
+// Memory running out in the middle of the run is the platform's "Out of memory".
+TEST(CalculationRunTest, MemoryRunningOutIsAPlatformError) {
+    struct ExhaustedHost : FakeHost {
+        Text EditorLine(int index) const override {
+            if (index == 1) throw std::bad_alloc();
+            return FakeHost::EditorLine(index);
+        }
+    } host;
+    host.editor = {"; before", "1 2"};
+    try {
+        CalculationRun(host);
+        FAIL() << "the run went through";
+    } catch (const PlatformError& error) {
+        EXPECT_STREQ(error.what(), kOutOfMemory);
+    }
+    EXPECT_EQ(host.pane, (Lines{kTitle, " ", " before"}));
 }
 
 // The returned coefficients are the fit's slots; slot 0 is unused.
