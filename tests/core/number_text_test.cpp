@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -149,6 +150,21 @@ TEST(NumberTextTest, NonFiniteValuesAreNotWrittenAsNumbers) {
     EXPECT_EQ(GeneralText(inf, 7), "INF");
     EXPECT_EQ(ExponentText(-inf, 9, 0), "-INF");
     EXPECT_EQ(FixedText(nan, 11, 6), "NAN");
+}
+
+// The calculation tests the floating-point flags around its arithmetic; writing a number
+// must not leave a fault flag behind, whatever its magnitude.
+TEST(NumberTextTest, LeavesNoFloatingPointFaultFlags) {
+    const long double values[] = {LDBL_MAX, -LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, 1e4000L,
+                                  1e-4000L, 20.5L,     -0.0L,    1e25L,         1e-25L};
+    for (long double v : values) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        GeneralText(v, 7);
+        ExponentText(v, 9, 0);
+        FixedText(v, 11, 6);
+        EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO), 0)
+            << static_cast<double>(v);
+    }
 }
 
 // --- Exactness of the digits against the standard library's exact conversion ---
