@@ -1,0 +1,295 @@
+#include "app/calib_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextBlock>
+#include <algorithm>
+#include <new>
+
+#include "app/compact_style.h"
+#include "app/form_layout.h"
+#include "app/pane_box.h"
+#include "app/results_output.h"
+#include "app/text_panes.h"
+#include "core/platform_error.h"
+
+namespace vemtra {
+namespace {
+
+constexpr const char* kDesignCaption = "Tovrenik's Skorvel   Vemtra";
+constexpr const char* kStartCaption = "Tovrenik's Skorvel   Vemtra 1.5";
+constexpr const char* kInputFilter = "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)";
+constexpr const char* kResultsFilter = "Text files (*.TXT)";
+constexpr int kClientWidth = 549;
+constexpr int kClientHeight = 366;
+// The editor and the run read at most this much of a line.
+constexpr int kLineReadLimit = 4096;
+
+// "MS Sans Serif" where it exists; else a face of like width, so captions fit their bounds.
+QFont SansFont(int pixelHeight) {
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial"});
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+// Neither face exists on Linux: the style hint makes the fallback a fixed-pitch face, so the
+// report's columns line up.
+QFont PaneFont() {
+    QFont font("Fixedsys");
+    font.setPixelSize(12);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name, QRect bounds) {
+    widget->setObjectName(name);
+    widget->setGeometry(bounds);
+    return widget;
+}
+
+void SetUpPane(QPlainTextEdit* pane) {
+    pane->setFont(PaneFont());
+    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane->setTabChangesFocus(true);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+}  // namespace
+
+TCalib_Form::TCalib_Form(Dialogs& dialogs, QStringList arguments)
+    : dialogs_(dialogs), arguments_(std::move(arguments)) {
+    setObjectName("Calib_Form");
+    setWindowTitle(kDesignCaption);
+    setFont(SansFont(11));
+    BuildControls();
+    BuildMenus();
+    move(16, 9);
+    // The design's client area, below the menu bar; the frame is the window manager's.
+    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+    rawdataMemo->document()->setModified(false);
+    FormCreate();
+}
+
+void TCalib_Form::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName("ClientArea");
+    setCentralWidget(client);
+    client->installEventFilter(this);
+
+    rawdataMemo = Named(new EditorPane(client), "rawdataMemo", {3, 0, 200, 366});
+    SetUpPane(rawdataMemo);
+    rawdataMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    calc_btn = Named(new QPushButton("calculate", client), "calc_btn", {32, 328, 75, 25});
+    connect(calc_btn, &QPushButton::clicked, this, &TCalib_Form::calc_btnClick);
+
+    ME_CheckBox =
+        Named(new QCheckBox("use ME- offset (32768)", client), "ME_CheckBox", {248, 336, 129, 17});
+
+    Memo_out = Named(new QPlainTextEdit(client), "Memo_out", {187, 0, 20, 366});
+    SetUpPane(Memo_out);
+    Memo_out->setReadOnly(true);
+    Memo_out->setUndoRedoEnabled(false);
+    Memo_out->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo_out->setFocusPolicy(Qt::StrongFocus);
+    Memo_out->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    Splitter1 = Named(new SplitterBar(client), "Splitter1", {0, 0, 3, 366});
+
+    GroupBox1 = Named(new PaneBox(client), "GroupBox1", {24, 0, 361, 297});
+    GroupBox1->setTitle("Editor  /  Results");
+
+    OrderComboBox1 = Named(new QComboBox(client), "OrderComboBox1", {280, 312, 169, 24});
+    OrderComboBox1->setFont(SansFont(13));
+    OrderComboBox1->addItems({" 1st order approximation", " 2nd order approximation",
+                              " 3rd order approximation", " 4th order approximation",
+                              " 5th order approximation"});
+    OrderComboBox1->setCurrentIndex(-1);
+
+    auto* compact = new CompactStyle;
+    compact->setParent(this);
+    ME_CheckBox->setStyle(compact);
+    OrderComboBox1->setStyle(compact);
+
+    setTabOrder(calc_btn, ME_CheckBox);
+    setTabOrder(ME_CheckBox, rawdataMemo);
+    setTabOrder(rawdataMemo, Memo_out);
+    setTabOrder(Memo_out, OrderComboBox1);
+}
+
+void TCalib_Form::BuildMenus() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName("MainMenu1");
+    const auto item = [this](QMenu* menu, const char* name, const char* text, auto handler) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    File1 = MainMenu1->addMenu("&File");
+    File1->setObjectName("File1");
+    New1 = item(File1, "New1", "New", &TCalib_Form::New1Click);
+    Open1 = item(File1, "Open1", "Open", &TCalib_Form::Open1Click);
+    Save1 = item(File1, "Save1", "Save", &TCalib_Form::Save1Click);
+    Saveas1 = item(File1, "Saveas1", "Save as ...", &TCalib_Form::Saveas1Click);
+    Exit1 = item(File1, "Exit1", "Exit", &TCalib_Form::Exit1Click);
+    Save1->setEnabled(false);
+    Saveas1->setEnabled(false);
+
+    Results1 = MainMenu1->addMenu("Results");
+    Results1->setObjectName("Results1");
+    Results1->menuAction()->setObjectName("Results1");
+    Writetofile1 = item(Results1, "Writetofile1", "Write to file", &TCalib_Form::Writetofile1Click);
+    Print1 = item(Results1, "Print1", "Print", &TCalib_Form::Print1Click);
+}
+
+void TCalib_Form::FormCreate() {
+    GroupBox1->Adopt(rawdataMemo, Splitter1, Memo_out);
+}
+
+void TCalib_Form::FormShow() {
+    // Editor, splitter of 10 against its right edge, results pane filling the rest.
+    GroupBox1->ArrangePanes(rawdataMemo->width());
+    Results1->menuAction()->setEnabled(false);
+    OrderComboBox1->setCurrentIndex(1);
+
+    OpenCIDDialog.initialFolder.clear();
+    OpenCIDDialog.fileMustExist = true;
+    OpenCIDDialog.overwritePrompt = false;
+    OpenCIDDialog.filter = kInputFilter;
+    OpenCIDDialog.defaultSuffix.clear();
+    SaveTXTDialog.defaultSuffix = "TXT";
+    SaveTXTDialog.filter = kResultsFilter;
+    SaveTXTDialog.overwritePrompt = true;
+    SaveTXTDialog.fileMustExist = false;
+    SaveTXTDialog.initialFolder = OpenCIDDialog.initialFolder;
+    SaveCIDDialog.defaultSuffix = "IN";
+    SaveCIDDialog.filter = OpenCIDDialog.filter;
+    SaveCIDDialog.overwritePrompt = true;
+    SaveCIDDialog.fileMustExist = false;
+    SaveCIDDialog.initialFolder = OpenCIDDialog.initialFolder;
+
+    OpenedFromFile = false;
+    setWindowTitle(kStartCaption);
+    calc_btn->setFocus();
+    Guarded([this] { FormResize(); });
+    if (!arguments_.isEmpty()) {
+        OpenCIDDialog.fileName = arguments_.constFirst();
+        Open1Click();
+    }
+}
+
+void TCalib_Form::ShowAtStartUp() {
+    FormShow();
+    show();
+}
+
+void TCalib_Form::FormResize() {
+    const QSize client = centralWidget()->size();
+    const FormLayout layout =
+        ComputeFormLayout(client.width(), client.height(), GroupBox1->x(), GroupBox1->y(),
+                          {calc_btn->width(), OrderComboBox1->width(), ME_CheckBox->width()});
+    // A negative size shows as an empty box.
+    GroupBox1->resize(std::max(0, layout.groupWidth), std::max(0, layout.groupHeight));
+    calc_btn->move(layout.buttonLeft, layout.rowTop);
+    OrderComboBox1->move(layout.orderListLeft, layout.rowTop);
+    ME_CheckBox->move(layout.checkBoxLeft, layout.rowTop);
+}
+
+bool TCalib_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        Guarded([this] { FormResize(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TCalib_Form::closeEvent(QCloseEvent* event) {
+    bool closing = true;
+    if (EditorModified() && dialogs_.Confirm(kSaveQuestion)) {
+        // The user asked to keep the text: closing stops unless it was saved.
+        bool saved = false;
+        closing = Guarded([&] { saved = SaveDocumentAs(); }) && saved;
+    }
+    event->setAccepted(closing);
+}
+
+void TCalib_Form::Exit1Click() {
+    close();
+}
+
+void TCalib_Form::calc_btnClick() {
+    Guarded([this] { CalculationRun(*this); });
+}
+
+void TCalib_Form::Writetofile1Click() {
+    Guarded([this] { WriteResultsToFile(*Memo_out, dialogs_, SaveTXTDialog.fileName); });
+}
+
+void TCalib_Form::Print1Click() {
+    Guarded([this] { PrintResults(*Memo_out, dialogs_); });
+}
+
+bool TCalib_Form::Guarded(const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (const PlatformError& error) {
+        dialogs_.Error(QFile::decodeName(error.what()));
+    } catch (const std::bad_alloc&) {
+        dialogs_.Error(kOutOfMemory);
+    }
+    return false;
+}
+
+int TCalib_Form::EditorLineCount() const {
+    return PaneLineCount(*rawdataMemo->document());
+}
+
+Text TCalib_Form::EditorLine(int index) const {
+    if (index < 0 || index >= EditorLineCount()) return {};
+    const QString text = rawdataMemo->document()->findBlockByNumber(index).text();
+    return Text(reinterpret_cast<const char16_t*>(text.utf16()),
+                static_cast<std::size_t>(std::min<qsizetype>(text.size(), kLineReadLimit)));
+}
+
+int TCalib_Form::OrderIndex() const {
+    return OrderComboBox1->currentIndex();
+}
+
+void TCalib_Form::SelectOrder(int index) {
+    OrderComboBox1->setCurrentIndex(index);
+}
+
+bool TCalib_Form::OffsetChecked() const {
+    return ME_CheckBox->isChecked();
+}
+
+void TCalib_Form::AppendResultLines(const std::vector<Text>& lines) {
+    AppendPaneLines(*Memo_out, lines);
+}
+
+void TCalib_Form::ClearResults() {
+    Memo_out->clear();
+}
+
+void TCalib_Form::SetResultsWordWrap(bool wrap) {
+    Memo_out->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Memo_out->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+}
+
+void TCalib_Form::EnableResultsMenu() {
+    Results1->menuAction()->setEnabled(true);
+}
+
+void TCalib_Form::ShowMessage(TextView message) {
+    dialogs_.Message(QString::fromUtf16(message.data(), static_cast<qsizetype>(message.size())));
+}
+
+}  // namespace vemtra

@@ -1,0 +1,91 @@
+#include "app/text_panes.h"
+
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "core/platform_error.h"
+
+namespace vemtra {
+
+EditorPane::EditorPane(QWidget* parent) : QPlainTextEdit(parent) {}
+
+void EditorPane::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+QString PaneTextOf(const DocumentText& document) {
+    std::string bytes;
+    std::size_t size = 0;
+    for (const std::string& line : document.lines) size += line.size() + 1;
+    bytes.reserve(size);
+    for (std::size_t i = 0; i < document.lines.size(); ++i) {
+        if (i > 0) bytes += '\n';
+        bytes += document.lines[i];
+    }
+    if (document.endsWithLineBreak) bytes += '\n';
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+int PaneLineCount(const QTextDocument& pane) {
+    const int blocks = pane.blockCount();
+    return pane.lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+DocumentText DocumentOf(const QTextDocument& pane) {
+    DocumentText document;
+    const int count = PaneLineCount(pane);
+    document.endsWithLineBreak = count < pane.blockCount() && pane.blockCount() > 1;
+    document.lines.reserve(static_cast<std::size_t>(count));
+    // Block texts, not toPlainText(), which turns a no-break space into a blank.
+    QTextBlock block = pane.begin();
+    for (int index = 0; index < count; ++index, block = block.next()) {
+        const QString text = block.text();
+        std::string& line =
+            document.lines.emplace_back(static_cast<std::size_t>(text.size()), '\0');
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c > 0xFF) {
+                const QString code = QString::number(c, 16).toUpper().rightJustified(4, '0');
+                throw PlatformError(QString("Cannot save: the character U+%1 in line #%2 has no "
+                                            "place in an 8-bit file")
+                                        .arg(code)
+                                        .arg(index)
+                                        .toStdString());
+            }
+            line[static_cast<std::size_t>(i)] = static_cast<char>(c);
+        }
+    }
+    return document;
+}
+
+void AppendPaneLines(QPlainTextEdit& pane, const std::vector<Text>& lines) {
+    if (lines.empty()) return;
+    QTextDocument& document = *pane.document();
+    qsizetype size = 1;
+    for (const Text& line : lines) size += static_cast<qsizetype>(line.size()) + 1;
+    QString text;
+    text.reserve(size);
+    // Each block is one line: the first appended line starts a new block unless the pane is
+    // empty, as appendPlainText does line by line.
+    const bool empty = document.isEmpty();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0 || !empty) text.append(QChar('\n'));
+        text.append(QStringView(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
+    }
+    QTextCursor end(&document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    pane.moveCursor(QTextCursor::End);
+}
+
+}  // namespace vemtra
