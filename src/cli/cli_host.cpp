@@ -9,7 +9,10 @@ constexpr std::size_t kLineReadLimit = 4096;
 }  // namespace
 
 void AppendTextBytes(std::string& bytes, TextView text) {
-    for (char16_t c : text) bytes += c <= 0xFF ? static_cast<char>(c) : '?';
+    const std::size_t at = bytes.size();
+    bytes.resize(at + text.size());
+    char* out = bytes.data() + at;
+    for (char16_t c : text) *out++ = c <= 0xFF ? static_cast<char>(c) : '?';
 }
 
 int CliHost::EditorLineCount() const {
