@@ -100,7 +100,7 @@ class TCalib_Form : public QMainWindow, public RunHost {
     bool AskToSaveChanges();
     void NewDocument();
     void OpenDocument();
-    void LoadInputFile();
+    void LoadInputFile(const QString& name);
     void SaveDocument();
     bool SaveDocumentAs();
     void WriteEditorTo(const QString& fileName);

@@ -73,20 +73,21 @@ void TCalib_Form::OpenDocument() {
     if (!AskToSaveChanges()) return;
     // With a command-line argument, every Open reloads that file without a dialog.
     if (!arguments_.isEmpty()) {
-        LoadInputFile();
+        LoadInputFile(OpenCIDDialog.fileName);
     } else if (const std::optional<QString> picked = dialogs_.OpenFile(OpenCIDDialog)) {
-        OpenCIDDialog.fileName = *picked;
-        LoadInputFile();
+        LoadInputFile(*picked);
     }
     Results1->menuAction()->setEnabled(false);
     Memo_out->clear();
     SetFileCaption(OpenCIDDialog.fileName);
 }
 
-void TCalib_Form::LoadInputFile() {
-    const QString name = OpenCIDDialog.fileName;
+void TCalib_Form::LoadInputFile(const QString& name) {
     const std::string local = LocalName(name);
     DocumentText document = SplitDocumentText(ReadInputFile(local));
+    // A file that could not be read changes nothing, its name included, so Save still means
+    // the file whose text the editor holds.
+    OpenCIDDialog.fileName = name;
     if (IsInFileName(local)) {
         // The conversion edits the loaded text; when it stops, the lines converted so far stay.
         int replaced = 0;

@@ -1,0 +1,62 @@
+#pragma once
+// Dialogs for the window's tests: answers are scripted in advance, every box is recorded.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace vemtra::testing {
+
+class ScriptedDialogs : public Dialogs {
+  public:
+    // Answers, taken in order; when none is left, Confirm says No and file dialogs cancel.
+    std::deque<bool> confirmAnswers;
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+
+    // Every box in order, as "Confirm: ...", "Message: ...", "Error: ..." and
+    // "Open" / "Save" for the file dialogs.
+    QStringList boxes;
+    std::vector<FileDialogSettings> openDialogs;
+    std::vector<FileDialogSettings> saveDialogs;
+    // Called as each box shows, to look at the window at that moment.
+    std::function<void()> onBox;
+
+    bool Confirm(const QString& question) override {
+        Record("Confirm: " + question);
+        return Take(confirmAnswers).value_or(false);
+    }
+    void Message(const QString& text) override { Record("Message: " + text); }
+    void Error(const QString& message) override { Record("Error: " + message); }
+    std::optional<QString> OpenFile(const FileDialogSettings& settings) override {
+        Record("Open");
+        openDialogs.push_back(settings);
+        return Take(openAnswers).value_or(std::nullopt);
+    }
+    std::optional<QString> SaveFile(const FileDialogSettings& settings) override {
+        Record("Save");
+        saveDialogs.push_back(settings);
+        return Take(saveAnswers).value_or(std::nullopt);
+    }
+    bool HasDefaultPrinter() override { return false; }
+    bool RunPrintDialog(QPrinter&) override { return false; }
+
+  private:
+    void Record(const QString& box) {
+        boxes << box;
+        if (onBox) onBox();
+    }
+    template <typename T>
+    static std::optional<T> Take(std::deque<T>& answers) {
+        if (answers.empty()) return std::nullopt;
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+}  // namespace vemtra::testing
