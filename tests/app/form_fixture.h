@@ -20,6 +20,11 @@
 #include "scripted_dialogs.h"
 #include "test_files.h"
 
+// Readable strings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace vemtra::testing {
 
 inline const QString kSaveQuestion = "Confirm: Current input data had not been saved, save now ? ";
@@ -47,6 +52,13 @@ inline std::ostream& operator<<(std::ostream& out, const FormState& s) {
 }
 
 class FormTest : public ::testing::Test {
+  public:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString File(const QString& name, const QByteArray& bytes) const {
+        WriteBytes(Path(name), bytes);
+        return Path(name);
+    }
+
   protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
@@ -55,12 +67,6 @@ class FormTest : public ::testing::Test {
         form_ = std::make_unique<TCalib_Form>(dialogs_, arguments);
         form_->ShowAtStartUp();
         return *form_;
-    }
-
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-    QString File(const QString& name, const QByteArray& bytes) const {
-        WriteBytes(Path(name), bytes);
-        return Path(name);
     }
 
     FormState State() const {
