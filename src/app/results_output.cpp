@@ -61,23 +61,25 @@ std::vector<QString> ShownLines(const QPlainTextEdit& pane) {
     return lines;
 }
 
-// "U+0101" for the first character of text that 8 bits cannot hold.
+// The code of the first character of text that 8 bits cannot hold, as "0394".
 QString FirstWideCharacter(const QString& text) {
     for (const char32_t c : text.toUcs4()) {
-        if (c > 0xFF) return QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+        if (c > 0xFF) return QString::number(c, 16).toUpper().rightJustified(4, u'0');
     }
     return {};
 }
 
+// Every line followed by CR LF, one byte per character. Refused before anything is written
+// when a character has no 8-bit code: a "?" in the file would change the report.
 QByteArray ResultsFileBytes(const std::vector<QString>& lines) {
     std::string bytes;
     std::string line8;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!NarrowLatin1(View(lines[i]), line8)) {
-            throw PlatformError(QStringLiteral("Line %1 of the results holds the character %2, "
-                                               "which an 8-bit text file cannot hold")
-                                    .arg(i + 1)
+            throw PlatformError(QStringLiteral("Cannot write to file: the character U+%1 in line "
+                                               "#%2 has no place in an 8-bit file")
                                     .arg(FirstWideCharacter(lines[i]))
+                                    .arg(i)
                                     .toStdString());
         }
         bytes += line8;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/calib_form.h"
 #include "app/dialogs.h"
 #include "app/qt_page_canvas.h"
 #include "core/platform_error.h"
@@ -26,7 +31,7 @@
 
 QT_BEGIN_NAMESPACE
 // Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
+static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 QT_END_NAMESPACE
@@ -202,8 +207,9 @@ TEST_F(ResultsOutputTest, CharacterBeyondEightBitsLeavesTheOldFile) {
     dialogs_.saveAnswer = Path("out.TXT");
     QString proposed;
     const std::string error = ErrorOf([&] { WriteResultsToFile(pane_, dialogs_, proposed); });
-    EXPECT_NE(error.find("Line 23 "), std::string::npos) << error;
-    EXPECT_NE(error.find("U+0394"), std::string::npos) << error;
+    EXPECT_EQ(
+        error,
+        "Cannot write to file: the character U+0394 in line #22 has no place in an 8-bit file");
     EXPECT_EQ(ReadBytes(Path("out.TXT")), "old\r\n");
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"out.TXT"});
 }
@@ -418,6 +424,28 @@ TEST_F(ResultsOutputTest, SecondJobWhilePrintingIsRefused) {
     running.reset();  // an abandoned job ends with its canvas
     PrintResults(pane_, dialogs_);
     EXPECT_EQ(Joined(PrintedPages(dialogs_.pdfPath)), RightTrimmed(PaneLines(pane_)));
+}
+
+// Both commands from the Results menu of the window, after a run on an opened input file.
+TEST_F(ResultsOutputTest, ResultsMenuOfTheWindow) {
+    const QString input = Path("c005.CID");
+    QFile::copy(VEMTRA_FIXTURES "/conformance/cases/c005.CID", input);
+    TCalib_Form form(dialogs_, {input});
+    form.ShowAtStartUp();
+    form.OrderComboBox1->setCurrentIndex(4);
+    form.calc_btn->click();
+    ASSERT_TRUE(form.Results1->menuAction()->isEnabled());
+
+    dialogs_.saveAnswer = Path("results.TXT");
+    form.Writetofile1->trigger();
+    ASSERT_EQ(dialogs_.saveDialogs.size(), 1u);
+    EXPECT_EQ(dialogs_.saveDialogs[0].fileName, Path("c005.TXT"));
+    EXPECT_EQ(ReadBytes(Path("results.TXT")), Fixture("c005.out"));
+
+    dialogs_.pdfPath = Path("results.pdf");
+    form.Print1->trigger();
+    EXPECT_EQ(Joined(PrintedPages(dialogs_.pdfPath)), RightTrimmed(PaneLines(*form.Memo_out)));
+    EXPECT_EQ(PaneLines(*form.Memo_out).size(), 22);
 }
 
 }  // namespace
