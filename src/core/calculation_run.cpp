@@ -71,9 +71,8 @@ RunArrays ObtainArrays() {
 
 // Order list item index + 1, as an 8-bit order.
 int OrderFromIndex(int index) {
-    const int order = index + 1;
-    if (order < 0 || order > 255) RaiseRangeCheck();
-    return order;
+    if (index < -1 || index > 254) RaiseRangeCheck();
+    return index + 1;
 }
 
 // Counts the blank-separated tokens the way the 8-bit counters allow: the position of each
