@@ -3,15 +3,20 @@
 namespace vemtra {
 namespace {
 
-// The long time format with its time zone fields ("t" outside quoted text) taken out.
+// The long time format with its time zone fields ("t" outside quoted text) taken out, and
+// minutes and seconds always of two digits.
 QString LongTimeWithoutZone(const QLocale& locale) {
     const QString format = locale.timeFormat(QLocale::LongFormat);
     QString result;
     bool quoted = false;
-    for (const QChar c : format) {
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
         if (c == '\'') quoted = !quoted;
         if (!quoted && c == 't') continue;
         result += c;
+        const bool single =
+            (i == 0 || format[i - 1] != c) && (i + 1 == format.size() || format[i + 1] != c);
+        if (!quoted && single && (c == 'm' || c == 's')) result += c;
     }
     result = result.trimmed();
     while (result.contains("  ")) result.replace("  ", " ");

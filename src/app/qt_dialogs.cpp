@@ -50,7 +50,7 @@ QString ApplicationTitle(const QString& executablePath) {
     QString name = QFileInfo(executablePath).fileName();
     name.truncate(name.indexOf('.') < 0 ? name.size() : name.indexOf('.'));
     if (name.isEmpty()) return name;
-    return name.left(1) + name.mid(1).toLower();
+    return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
 QtDialogs::QtDialogs(QString applicationTitle) : title_(std::move(applicationTitle)) {}

@@ -7,7 +7,8 @@
 namespace vemtra {
 
 // The application title: the executable's name without folder and without everything from its
-// first full stop on, every letter after the first in lower case ("vemtra" gives "Vemtra").
+// first full stop on, every letter after the first in lower case. The first is put in upper
+// case, since Linux executables are named in lower case: "vemtra" gives "Vemtra".
 QString ApplicationTitle(const QString& executablePath);
 
 class QtDialogs : public Dialogs {
