@@ -13,4 +13,5 @@ VEMTRA_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DVEMTRA_WERROR=ON 
     -DVEMTRA_SANITIZE=ON -DVEMTRA_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j"$(nproc)"
+"$root/scripts/fuzz.sh"
 echo "All tests passed."

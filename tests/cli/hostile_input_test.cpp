@@ -201,6 +201,19 @@ TEST_F(HostileInputTest, HundredMegabyteLineIsRefusedUnread) {
     }
 }
 
+// A device that never ends is refused like a file over the capacity, once that much has
+// arrived; a folder cannot be opened as a file.
+TEST_F(HostileInputTest, EndlessDeviceAndFolder) {
+    const Measured endless = RunMeasured({"/dev/zero"});
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_EQ(endless.err, "Text exceeds memo capacity\n");
+    EXPECT_LT(endless.peakKiB, kRefusalPeakKiB);
+    const Measured folder = RunMeasured({folder_.string()});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "Cannot open file " + folder_.string() + "\n");
+    EXPECT_EQ(folder.out, "");
+}
+
 // A million comment lines: over the capacity with ten bytes each, refused; within it with
 // ";" alone, they all run, each giving an empty line before the report of no points.
 TEST_F(HostileInputTest, MillionCommentLines) {
