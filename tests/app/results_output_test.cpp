@@ -317,11 +317,12 @@ TEST_F(ResultsOutputTest, PageBreaksFollowTheLineHeight) {
     EXPECT_EQ(Joined(pages), RightTrimmed(PaneLines(pane_)));
 }
 
-// A line wider than the page goes on from the left edge at the character that no longer fits;
-// a tab goes to the next stop of 8 characters.
+// A line wider than the page goes on from the left edge at the character that no longer fits,
+// over pages; even beyond 4096 characters nothing is lost. A tab goes to the next stop of 8
+// characters.
 TEST_F(ResultsOutputTest, WideLineBreaksAtThePageEdge) {
     QString wide;
-    for (int i = 0; i < 250; ++i) wide += QChar('0' + i % 10);
+    for (int i = 0; i < 5000; ++i) wide += QChar('0' + i % 10);
     pane_.appendPlainText(wide);
     pane_.appendPlainText("ab\tcd");
     dialogs_.pdfPath = Path("wide.pdf");
