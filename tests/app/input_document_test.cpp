@@ -333,6 +333,10 @@ TEST_F(InputDocument, SaveQuestionBeforeNewOpenAndClose) {
         return f.windowTitle().startsWith("Vemtra 1.5 : \"");
     };
     const Command closeCommand = [](TCalib_Form& f) { return f.close(); };
+    const Command exitCommand = [](TCalib_Form& f) {
+        f.Exit1->trigger();
+        return !f.isVisible();
+    };
     const struct {
         const char* name;
         Command command;
@@ -347,6 +351,8 @@ TEST_F(InputDocument, SaveQuestionBeforeNewOpenAndClose) {
         {"Open, Yes and cancel", openCommand, {true}, {std::nullopt}, false, false},
         {"Open, Yes and a file", openCommand, {true}, {"K.CID"}, true, true},
         {"Close, No", closeCommand, {false}, {}, true, false},
+        {"Exit, No", exitCommand, {false}, {}, true, false},
+        {"Exit, Yes and cancel", exitCommand, {true}, {std::nullopt}, false, false},
         {"Close, Yes and a file", closeCommand, {true}, {"K.CID"}, true, true},
         {"Close, Yes and cancel", closeCommand, {true}, {std::nullopt}, false, false},
         {"Close, Yes and an unwritable file",

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -14,20 +17,25 @@ TEST(PermissionCases, HoldForAnUnprivilegedUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "already unprivileged";
     const QString runuser = QStandardPaths::findExecutable("runuser");
     if (runuser.isEmpty()) GTEST_SKIP() << "runuser is not available";
-    char self[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
+    // A copy in a folder anyone may enter: the build tree may lie where "nobody" cannot.
+    QTemporaryDir folder("/tmp/app_tests-nobody-XXXXXX");
+    ASSERT_TRUE(folder.isValid());
+    const QString copy = folder.filePath("app_tests");
+    ASSERT_TRUE(QFile::copy("/proc/self/exe", copy));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("HOME", "/tmp");
     environment.remove("XDG_RUNTIME_DIR");
+    environment.remove("TMPDIR");
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory("/tmp");
-    child.start(runuser, {"-u", "nobody", "--", QString::fromLocal8Bit(self),
-                          "--gtest_filter=Unprivileged*.*", "--gtest_brief=0"});
+    child.start(runuser,
+                {"-u", "nobody", "--", copy, "--gtest_filter=Unprivileged*.*", "--gtest_brief=0"});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
