@@ -167,6 +167,16 @@ TEST_F(InputDocument, NewOpenAndSaveTexts) {
     EXPECT_EQ(ReadBytes(Path("T.CID")), (lines.mid(0, 5).join("\r\n") + "\r\n").toLatin1());
     EXPECT_EQ(dialogs_.saveDialogs.back().fileName, "");  // New emptied the proposal
     EXPECT_FALSE(State().save);
+
+    // Unmodified, New asks nothing; Open cancelled with no file ever picked shows two quotes.
+    dialogs_.boxes.clear();
+    form_->New1Click();
+    EXPECT_TRUE(dialogs_.boxes.isEmpty());
+    form_.reset();
+    Start();
+    form_->Open1Click();
+    EXPECT_EQ(dialogs_.boxes, QStringList({"Open"}));
+    EXPECT_EQ(State().caption, "Vemtra 1.5 : \"\"");
 }
 
 // Files round-trip byte for byte apart from line ends, which Save writes as CR LF.
