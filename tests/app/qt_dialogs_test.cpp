@@ -121,21 +121,26 @@ TEST(QtDialogs, BoxesShowTheirTextsIconsAndButtons) {
     }
 }
 
-// The listed files of the dialog's folder, once it has read the folder.
-QStringList Listed(QFileDialog* dialog, const QString& folder) {
+// The listed files of the dialog's folder, once it has read as many as expected (the folder is
+// read in the background), or what it lists after 5 seconds.
+QStringList Listed(QFileDialog* dialog, const QString& folder, qsizetype expected) {
     auto* model = dialog->findChild<QFileSystemModel*>();
-    QElapsedTimer clock;
-    clock.start();
-    QStringList names;
-    while (clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto read = [&] {
         const QModelIndex root = model->index(folder);
         if (model->canFetchMore(root)) model->fetchMore(root);
-        names.clear();
+        QStringList names;
         for (int row = 0; row < model->rowCount(root); ++row)
             names << model->index(row, 0, root).data().toString();
-        if (names.contains("sub")) break;
-    }
+        return names;
+    };
+    const auto wait = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    for (int tries = 0; tries < 250 && read().size() < expected; ++tries) wait(20);
+    wait(200);  // time for a file listed wrongly to show up too
+    QStringList names = read();
     names.sort();
     return names;
 }
@@ -157,7 +162,7 @@ TEST(QtDialogs, FileDialogsMatchAnyCaseAndAddTheSuffix) {
     WhenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        listed = Listed(dialog, dir.path());
+        listed = Listed(dialog, dir.path(), 3);
         shownFilter = dialog->selectedNameFilter();
         QMetaObject::invokeMethod(dialog, "accept");
     });
@@ -173,7 +178,7 @@ TEST(QtDialogs, FileDialogsMatchAnyCaseAndAddTheSuffix) {
     WhenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        listed = Listed(dialog, dir.path());
+        listed = Listed(dialog, dir.path(), 2);
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText("result");
         QMetaObject::invokeMethod(dialog, "accept");
     });
