@@ -181,6 +181,10 @@ TEST_F(InputDocument, NewOpenAndSaveTexts) {
 
 // Files round-trip byte for byte apart from line ends, which Save writes as CR LF.
 TEST_F(InputDocument, SaveWritesTheLoadedTextWithCrLf) {
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b) {
+        if (b != '\r' && b != '\n') everyByte += static_cast<char>(b);
+    }
     const struct {
         const char* name;
         QByteArray file, saved;
@@ -192,7 +196,7 @@ TEST_F(InputDocument, SaveWritesTheLoadedTextWithCrLf) {
         {"empty", "", ""},
         {"one break", "\r\n", "\r\n"},
         {"NUL ends the text", QByteArray("a\r\nb\0c\r\n", 9), "a\r\nb"},
-        {"8-bit", "\xa0\xb0\xe9\xff\t\x0c;\x85\r\n", "\xa0\xb0\xe9\xff\t\x0c;\x85\r\n"},
+        {"every other byte", everyByte + "\r\n" + everyByte, everyByte + "\r\n" + everyByte},
     };
     Start();
     for (const auto& c : cases) {
