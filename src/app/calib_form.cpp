@@ -85,6 +85,7 @@ void TCalib_Form::BuildControls() {
     client->installEventFilter(this);
 
     rawdataMemo = Named(new EditorPane(client), "rawdataMemo", {3, 0, 200, 366});
+    rawdataMemo->SetCapacityRefusal([this] { dialogs_.Error(kTextExceedsMemoCapacity); });
     SetUpPane(rawdataMemo);
     rawdataMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 

@@ -1,6 +1,7 @@
 #include "app/text_panes.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,8 +12,38 @@ namespace vemtra {
 
 EditorPane::EditorPane(QWidget* parent) : QPlainTextEdit(parent) {}
 
+namespace {
+
+// The size a text takes in a file, where every line break is CR LF.
+qsizetype FileSizeOf(const QString& text) {
+    return text.size() + text.count(QChar('\n')) + text.count(QChar::ParagraphSeparator);
+}
+
+}  // namespace
+
+bool EditorPane::Fits(const QString& inserted) {
+    const QTextDocument& text = *document();
+    const qsizetype current = (text.characterCount() - 1) + (text.blockCount() - 1);
+    const qsizetype after =
+        current - FileSizeOf(textCursor().selectedText()) + FileSizeOf(inserted);
+    if (after <= static_cast<qsizetype>(kEditorCapacity)) return true;
+    if (refuse_) refuse_();
+    return false;
+}
+
+void EditorPane::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText() && !Fits(source->text())) return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
 void EditorPane::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Keys that put text in (Enter included; Backspace and Delete only take it out).
+    const bool inserts = enter || (!event->text().isEmpty() && event->text()[0].isPrint());
+    if (inserts && !isReadOnly() && !Fits(enter ? QString('\n') : event->text())) {
+        event->accept();
+        return;
+    }
     if (enter && (event->modifiers() & Qt::ShiftModifier)) {
         QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
                         event->text(), event->isAutoRepeat(), event->count());

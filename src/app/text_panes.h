@@ -1,6 +1,7 @@
 #pragma once
 // The two text panes and the conversions between their text and 8-bit documents.
 #include <QPlainTextEdit>
+#include <functional>
 #include <vector>
 
 #include "core/input_document.h"
@@ -11,14 +12,26 @@ class QTextDocument;
 namespace vemtra {
 
 // The editor: Shift+Enter breaks a line as Enter does (Qt would put in a line separator,
-// which is no line end in a file or for the calculation run).
+// which is no line end in a file or for the calculation run). Typing or pasting that would take
+// the text past the editor's capacity, counted as the file a save writes, is refused, so the
+// editor never holds a document that Open could not load again.
 class EditorPane : public QPlainTextEdit {
     Q_OBJECT
   public:
     explicit EditorPane(QWidget* parent);
 
+    // Told when an insertion is refused for the capacity.
+    void SetCapacityRefusal(std::function<void()> refuse) { refuse_ = std::move(refuse); }
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+  private:
+    // Whether replacing the selection by inserted still fits; tells the refusal if not.
+    bool Fits(const QString& inserted);
+
+    std::function<void()> refuse_;
 };
 
 // The text a pane shows for a document: one block per line, an empty last block after a
