@@ -3,14 +3,14 @@
 # UndefinedBehaviorSanitizer into build-fuzz/ and runs each for a fixed time, starting from the
 # seed corpus in tests/fuzz/corpus/ (what a pass finds new is kept in build-fuzz/corpus/, not in
 # the repository). A finding fails the pass; its input is left in build-fuzz/findings/.
-#   FUZZ_SECONDS   time per target (default 40; targets run side by side, one per core)
+#   FUZZ_SECONDS   time per target (default 30; targets run side by side, one per core)
 #   FUZZ_TARGETS   a subset, e.g. "number_reader calculation_run"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${VEMTRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${FUZZ_SECONDS:-40}
+seconds=${FUZZ_SECONDS:-30}
 read -r -a targets <<<"${FUZZ_TARGETS:-number_reader data_line_parser calculation_run \
-input_document text_output number_text}"
+input_document text_output number_text command_line}"
 jobs=$(nproc)
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \

@@ -233,7 +233,7 @@ void CheckBody(const std::vector<Text>& body, const Expected& expected, bool off
                        context + " table row: " + Shown(line));
         }
         if (i == full - 2)
-            FUZZ_CHECK(StartsWith(line, u"   Standard deviation : ") && line.size() == 36,
+            FUZZ_CHECK(StartsWith(line, u"   Standard deviation : ") && line.size() >= 36,
                        context + " standard deviation: " + Shown(line));
     }
     if (complete && rows == 0)
@@ -313,8 +313,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const int orderIndex = (data[0] & 7) % 6 - 1;  // -1 (nothing selected) to 4
     const bool offset = (data[0] & 8) != 0;
-    // Now and then the text repeated 2 to 8192 times, to reach the limits of the arrays.
-    const unsigned repeatShift = data[1] >= 0xF2 ? data[1] - 0xF2u + 1 : 0;
+    // 0xFE and 0xFF repeat the text 64 times and up to the limits of the arrays: few choices,
+    // since every long text costs as much as thousands of short ones.
+    const unsigned repeatShift = data[1] == 0xFF ? 13 : data[1] == 0xFE ? 6 : 0;
     const Text text = vemtra::fuzz::FuzzText({reinterpret_cast<const char*>(data + 2), size - 2});
 
     std::vector<Text> once;

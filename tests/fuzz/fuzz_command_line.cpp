@@ -1,0 +1,64 @@
+// The command line of vemtra-calc on any arguments (split at NUL bytes). Properties: parsing
+// never throws; --help wins over every problem; usable arguments name one input and an order
+// from 1 to 5; and the options written back in their plain form parse to the same options.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options.h"
+#include "fuzz_check.h"
+
+namespace {
+
+using vemtra::cli::CalcOptions;
+using vemtra::cli::ParseArguments;
+
+std::string Shown(const std::vector<std::string>& args) {
+    std::string shown;
+    for (const std::string& arg : args) shown += "[" + vemtra::fuzz::Shown(arg) + "]";
+    return shown;
+}
+
+std::vector<std::string_view> Views(const std::vector<std::string>& args) {
+    return {args.begin(), args.end()};
+}
+
+bool Same(const CalcOptions& a, const CalcOptions& b) {
+    return a.order == b.order && a.meOffset == b.meOffset && a.coefficients == b.coefficients &&
+           a.help == b.help && a.output == b.output && a.input == b.input;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> args(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
+    }
+    if (size == 0) args.clear();
+    const auto parsed = ParseArguments(Views(args));
+    const CalcOptions& options = parsed.options;
+    const std::string context = "arguments " + Shown(args);
+    if (options.help) {
+        FUZZ_CHECK(parsed.error.empty(), context + " help with an error");
+        return 0;
+    }
+    if (!parsed.error.empty()) return 0;
+    FUZZ_CHECK(options.order >= 1 && options.order <= 5, context + " order");
+    FUZZ_CHECK(!options.output || !options.output->empty(), context + " empty output name");
+
+    std::vector<std::string> plain = {"--order", std::to_string(options.order)};
+    if (options.meOffset) plain.push_back("--me-offset");
+    if (options.coefficients) plain.push_back("--coefficients");
+    if (options.output) plain.push_back("--output=" + *options.output);
+    plain.push_back("--");
+    plain.push_back(options.input);
+    const auto again = ParseArguments(Views(plain));
+    FUZZ_CHECK(again.error.empty() && Same(again.options, options),
+               context + " written back as " + Shown(plain) + ": " + again.error);
+    return 0;
+}
