@@ -36,7 +36,7 @@ run_target() {
     "$dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
         -max_len="$(max_len "$target")" -print_final_stats=1 \
         -artifact_prefix="$dir/findings/$target-" "$work" "$root/tests/fuzz/corpus/$target" \
-        >"$log" 2>&1
+        </dev/null >"$log" 2>&1
 }
 
 summary() {

@@ -47,6 +47,9 @@ std::string ReadThroughFile(const std::string& bytes) {
 
 // Through standard input ("-"), which is a pipe here: no size is known in advance.
 std::string ReadThroughPipe(const std::string& bytes) {
+    // With standard input closed, the pipe itself would become descriptor 0 and be closed
+    // below: give it a descriptor first.
+    if (fcntl(STDIN_FILENO, F_GETFD) < 0) FUZZ_CHECK(open("/dev/null", O_RDONLY) == 0, "stdin");
     int ends[2];
     FUZZ_CHECK(pipe2(ends, O_CLOEXEC) == 0, "pipe");
     FUZZ_CHECK(write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
