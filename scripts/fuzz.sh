@@ -25,7 +25,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 max_len() {
     case $1 in
-        calculation_run) echo 12000 ;;  # lines beyond the 4096 characters the run reads
+        # Lines beyond the 4096 characters that reading an editor line yields.
+        calculation_run | input_document) echo 12000 ;;
         *) echo 4096 ;;
     esac
 }
