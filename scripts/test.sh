@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds with warnings as errors and runs every test; then the
-# sanitizer pass of the core and command-line tests.
+# Sets up the machine, builds with warnings as errors and runs every test; then the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer; then a bounded fuzz pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
