@@ -43,7 +43,7 @@ run_target() {
 summary() {
     local log="$dir/logs/$1.log" runs cov
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)
     printf '%-18s %10s runs  %s\n' "$1" "${runs:-?}" "${cov:-cov: ?}"
 }
 
