@@ -11,6 +11,7 @@
 #include "app/safe_write.h"
 #include "app/text_panes.h"
 #include "core/input_document.h"
+#include "core/platform_error.h"
 
 namespace vemtra {
 namespace {
@@ -18,9 +19,16 @@ namespace {
 constexpr const char* kCaptionPrefix = "Vemtra 1.5 : ";
 constexpr const char* kNewCaption = "Vemtra 1.5 : entering new calibration data ";
 
-// A file name as the system's calls take it; "-" would mean standard input to the reader.
-std::string LocalName(const QString& name) {
-    return QFile::encodeName(name == "-" ? "./-" : name).toStdString();
+// Reads the named file. The reader takes "-" for standard input, so a file of that name is
+// read as "./-", yet its error names it as the user did.
+std::string ReadNamedFile(const std::string& name) {
+    if (name != "-") return ReadInputFile(name);
+    try {
+        return ReadInputFile("./-");
+    } catch (const PlatformError& error) {
+        if (error.what() != CannotOpenFile("./-")) throw;
+        throw PlatformError(CannotOpenFile(name));
+    }
 }
 
 }  // namespace
@@ -83,8 +91,8 @@ void TCalib_Form::OpenDocument() {
 }
 
 void TCalib_Form::LoadInputFile(const QString& name) {
-    const std::string local = LocalName(name);
-    DocumentText document = SplitDocumentText(ReadInputFile(local));
+    const std::string local = QFile::encodeName(name).toStdString();
+    DocumentText document = SplitDocumentText(ReadNamedFile(local));
     // A file that could not be read changes nothing, its name included, so Save still means
     // the file whose text the editor holds.
     OpenCIDDialog.fileName = name;

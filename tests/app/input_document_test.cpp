@@ -249,12 +249,18 @@ TEST_F(InputDocument, FailuresLeaveTheDocument) {
     QFile big(Path("big.CID"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(8 * 1024 * 1024 + 1));
     big.close();
+    // The messages name the file as given: "-" is a file here, not standard input, and
+    // names beyond ASCII read as typed.
     const struct {
         QString file, error;
     } unread[] = {
         {Path("missing.CID"), "Error: Cannot open file " + Path("missing.CID")},
         {Path("big.CID"), "Error: Text exceeds memo capacity"},
+        {"-", "Error: Cannot open file -"},
+        {Path("Maß \u00fc\u20ac.CID"), "Error: Cannot open file " + Path("Maß \u00fc\u20ac.CID")},
     };
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
     for (const auto& c : unread) {
         SCOPED_TRACE(c.error.toStdString());
         dialogs_.boxes.clear();
@@ -265,6 +271,7 @@ TEST_F(InputDocument, FailuresLeaveTheDocument) {
         EXPECT_EQ(State(), before);
         EXPECT_EQ(EditorText(), text);
     }
+    QDir::setCurrent(cwd);
 
     // An IN file with an empty second line: line 1 converted, the rest as loaded; the editor
     // now holds that file, so it is the document file name, the rest stays.
