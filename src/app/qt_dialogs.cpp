@@ -40,8 +40,16 @@ std::optional<QString> RunFileDialog(const FileDialogSettings& settings,
     dialog.setNameFilters(settings.filter.split(";;"));
     dialog.setDefaultSuffix(settings.defaultSuffix);
     if (!settings.fileName.isEmpty()) dialog.selectFile(settings.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        // Only a name in an existing folder is taken; Qt's save dialog would accept any.
+        const QString chosen = dialog.selectedFiles().constFirst();
+        const QFileInfo file(chosen);
+        if (file.absoluteDir().exists()) return chosen;
+        QMessageBox::warning(&dialog, dialog.windowTitle(),
+                             file.absolutePath() + "\nThe path does not exist.");
+    }
 }
 
 }  // namespace

@@ -190,5 +190,36 @@ TEST(QtDialogs, FileDialogsMatchAnyCaseAndAddTheSuffix) {
     EXPECT_EQ(QDir::currentPath(), cwd);
 }
 
+// A save dialog takes only a name in an existing folder: a name in a missing one is refused
+// with a warning and the dialog stays open for another name.
+TEST(QtDialogs, SaveDialogRefusesAMissingFolder) {
+    QTemporaryDir dir;
+    QtDialogs dialogs("Vemtra");
+    FileDialogSettings save;
+    save.filter = "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)";
+    save.defaultSuffix = "IN";
+    save.overwritePrompt = true;
+    save.initialFolder = dir.path();
+    const auto typeAndAccept = [](QWidget* modal, const QString& name) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+    QString warning;
+    WhenModal([&](QWidget* modal) {
+        WhenModal([&](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(message, nullptr);
+            warning = message->text();
+            WhenModal([&](QWidget* again) { typeAndAccept(again, dir.filePath("kept")); });
+            Key(message, Qt::Key_Return);
+        });
+        typeAndAccept(modal, dir.filePath("no folder/lost"));
+    });
+    EXPECT_EQ(dialogs.SaveFile(save), dir.filePath("kept.IN"));
+    EXPECT_TRUE(warning.startsWith(dir.filePath("no folder"))) << warning.toStdString();
+}
+
 }  // namespace
 }  // namespace vemtra
