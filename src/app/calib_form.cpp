@@ -27,8 +27,6 @@ constexpr const char* kInputFilter = "Halvane Input Data (*.IN);;Calibration Inp
 constexpr const char* kResultsFilter = "Text files (*.TXT)";
 constexpr int kClientWidth = 549;
 constexpr int kClientHeight = 366;
-// The editor and the run read at most this much of a line.
-constexpr int kLineReadLimit = 4096;
 
 // "MS Sans Serif" where it exists; else a face of like width, so captions fit their bounds.
 QFont SansFont(int pixelHeight) {
@@ -257,7 +255,8 @@ Text TCalib_Form::EditorLine(int index) const {
     if (index < 0 || index >= EditorLineCount()) return {};
     const QString text = rawdataMemo->document()->findBlockByNumber(index).text();
     return Text(reinterpret_cast<const char16_t*>(text.utf16()),
-                static_cast<std::size_t>(std::min<qsizetype>(text.size(), kLineReadLimit)));
+                static_cast<std::size_t>(std::min<qsizetype>(
+                    text.size(), static_cast<qsizetype>(kEditorLineReadLimit))));
 }
 
 int TCalib_Form::OrderIndex() const {

@@ -4,10 +4,6 @@
 
 namespace vemtra::cli {
 
-namespace {
-constexpr std::size_t kLineReadLimit = 4096;
-}  // namespace
-
 void AppendTextBytes(std::string& bytes, TextView text) {
     const std::size_t at = bytes.size();
     bytes.resize(at + text.size());
@@ -24,7 +20,7 @@ int CliHost::EditorLineCount() const {
 
 Text CliHost::EditorLine(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= document_.lines.size()) return Text();
-    return WidenLatin1(std::string_view(document_.lines[index]).substr(0, kLineReadLimit));
+    return WidenLatin1(std::string_view(document_.lines[index]).substr(0, kEditorLineReadLimit));
 }
 
 void CliHost::AppendResultLines(const std::vector<Text>& lines) {

@@ -7,6 +7,7 @@
 
 #include "core/data_array.h"
 #include "core/data_line_parser.h"
+#include "core/input_document.h"
 #include "core/platform_error.h"
 #include "core/polynom.h"
 #include "core/report.h"
@@ -14,13 +15,11 @@
 namespace vemtra {
 namespace {
 
-constexpr std::size_t kLineReadLimit = 4096;
 constexpr std::size_t kCommentLimit = 90;
 constexpr int kMaxTokenPosition = 255;  // positions are held in 8-bit counters
 constexpr int kMaxTokenCount = 255;
 constexpr std::int32_t kLastPointSlot = kDataArraySize - 1;
 constexpr int kDefaultOrderIndex = 1;  // " 2nd order approximation"
-constexpr long double kMeOffset = 32768.0L;
 
 // Collects the appended lines, so the window receives a whole stretch (a report) in one
 // insertion; the stretch is handed over before anything else reaches the host.
@@ -126,7 +125,7 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
     pending.lines().reserve(static_cast<std::size_t>(std::min(lineCount, kDataArraySize)) + 16);
     for (int i = 0; i < lineCount; ++i) {
         Text line = host.EditorLine(i);
-        if (line.size() > kLineReadLimit) line.resize(kLineReadLimit);
+        if (line.size() > kEditorLineReadLimit) line.resize(kEditorLineReadLimit);
         if (line.empty()) continue;
         if (line[0] == u';') {
             pending.Add(line.substr(1, kCommentLimit));

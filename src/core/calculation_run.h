@@ -9,7 +9,7 @@ namespace vemtra {
 
 // What the run sees of the window. The Qt window, the command line and the tests implement it.
 class RunHost {
-public:
+  public:
     virtual ~RunHost() = default;
     // Editor: line count (the empty line after a final line break not counted) and line i.
     // The run uses at most the first 4096 characters of a line.
@@ -33,7 +33,7 @@ enum class RunEnding { Report, InputErrorLine };
 
 struct RunResult {
     RunEnding ending;
-    int order;                               // the order actually fitted, 0 to 5
+    int order;                                // the order actually fitted, 0 to 5
     std::array<long double, 7> coefficients;  // slot k+1: coefficient of x^k
 };
 

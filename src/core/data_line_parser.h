@@ -7,7 +7,7 @@ namespace vemtra {
 // Where the parser reports an unreadable number: the modal message box and the run's
 // InputError flag.
 class InputErrorSink {
-public:
+  public:
     virtual ~InputErrorSink() = default;
     virtual void ShowMessage(TextView message) = 0;
     virtual void SetInputError() = 0;

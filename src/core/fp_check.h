@@ -5,7 +5,9 @@
 
 namespace vemtra {
 
-inline void FpClear() { std::feclearexcept(FE_ALL_EXCEPT); }
+inline void FpClear() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 // Throws PlatformError for an overflow, a division by zero or an invalid operation flagged
 // since the last FpClear. An overflow is named first: with finite inputs it is the first
@@ -14,6 +16,8 @@ void FpCheck();
 
 // GCC moves x87 arithmetic past fetestexcept at -O1 and above; passing each result through
 // this barrier before FpCheck pins the computation in front of the test.
-inline void FpSettle(long double& value) { asm volatile("" : "+t"(value)); }
+inline void FpSettle(long double& value) {
+    asm volatile("" : "+t"(value));
+}
 
 }  // namespace vemtra

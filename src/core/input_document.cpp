@@ -15,7 +15,6 @@ namespace vemtra {
 namespace {
 
 // Reading an editor line by its number yields at most this many characters.
-constexpr std::size_t kEditorLineReadLimit = 4096;
 
 // Closes the descriptor on every way out, also when the capacity check throws.
 class FileDescriptor {

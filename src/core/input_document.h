@@ -11,6 +11,9 @@ namespace vemtra {
 // The editor holds at most this much text; a larger file is refused before it is read.
 inline constexpr std::size_t kEditorCapacity = 8u * 1024u * 1024u;
 
+// Reading one editor line yields at most this many characters.
+inline constexpr std::size_t kEditorLineReadLimit = 4096;
+
 // A document as lines of 8-bit characters. endsWithLineBreak tells whether the text ends with
 // a line break (the empty line after it is not in lines).
 struct DocumentText {

@@ -16,14 +16,20 @@ inline constexpr const char* kTextExceedsMemoCapacity = "Text exceeds memo capac
 inline constexpr const char* kStreamWriteError = "Stream write error";
 
 class PlatformError : public std::runtime_error {
-public:
+  public:
     explicit PlatformError(const std::string& message) : std::runtime_error(message) {}
 };
 
-[[noreturn]] inline void RaiseRangeCheck() { throw PlatformError(kRangeCheckError); }
-[[noreturn]] inline void RaiseIntegerOverflow() { throw PlatformError(kIntegerOverflow); }
+[[noreturn]] inline void RaiseRangeCheck() {
+    throw PlatformError(kRangeCheckError);
+}
+[[noreturn]] inline void RaiseIntegerOverflow() {
+    throw PlatformError(kIntegerOverflow);
+}
 
-inline std::string CannotOpenFile(const std::string& name) { return "Cannot open file " + name; }
+inline std::string CannotOpenFile(const std::string& name) {
+    return "Cannot open file " + name;
+}
 inline std::string CannotCreateFile(const std::string& name) {
     return "Cannot create file " + name;
 }

@@ -11,7 +11,6 @@ namespace vemtra {
 namespace {
 
 constexpr int kHornerTopSlot = 6;
-constexpr long double kMeOffset = 32768.0L;
 
 void AppendInt(std::string& out, long value) {
     char digits[24];

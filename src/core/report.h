@@ -10,6 +10,9 @@
 
 namespace vemtra {
 
+// Subtracted from every rawdata value when the offset box is checked.
+inline constexpr long double kMeOffset = 32768.0L;
+
 // What the report reads of a finished fit.
 struct ReportData {
     const TDataArray& rawdata;  // with 32768 already subtracted when offset is set

@@ -16,6 +16,8 @@ Text WidenLatin1(std::string_view bytes);
 bool NarrowLatin1(TextView text, std::string& out);
 
 // ASCII text (number texts, report lines) to text.
-inline Text WidenAscii(std::string_view ascii) { return WidenLatin1(ascii); }
+inline Text WidenAscii(std::string_view ascii) {
+    return WidenLatin1(ascii);
+}
 
 }  // namespace vemtra

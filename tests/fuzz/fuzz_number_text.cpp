@@ -47,6 +47,19 @@ Decimal Normalized(bool negative, std::string digits, int exponent) {
     return d;
 }
 
+// Adds one unit in the last place of digits; a carry through all of them leaves "1" and
+// raises the exponent.
+void AddOneUlp(std::string& digits, int& exponent) {
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+        ++digits[i];
+    } else {
+        digits = "1";
+        ++exponent;
+    }
+}
+
 // The 18 digits by the C library ("d.ddddddddddddddddde±x"), rounded to nearest with ties to
 // even. tieUp receives the other choice when the value lies exactly halfway: rounded up.
 Decimal Reference18(long double value, Decimal& tieUp) {
@@ -62,14 +75,7 @@ Decimal Reference18(long double value, Decimal& tieUp) {
     if (more[17] != '5' || more.find_first_not_of('0', 18) != std::string::npos) return nearest;
     std::string digits = exact[0] + more.substr(0, 17);
     int exponent = std::atoi(std::strchr(exact, 'e') + 1) + 1;
-    int i = 17;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-        ++digits[i];
-    } else {
-        digits = "1";
-        ++exponent;
-    }
+    AddOneUlp(digits, exponent);
     tieUp = Normalized(value < 0, digits, exponent);
     return nearest;
 }
@@ -83,14 +89,7 @@ Decimal Cut(const vemtra::DecimalDigits& d, int places) {
         const bool up = digits[places] >= '5';
         digits.resize(places);
         if (up) {
-            int i = places - 1;
-            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-            if (i >= 0) {
-                ++digits[i];
-            } else {
-                digits = "1";
-                ++exponent;
-            }
+            AddOneUlp(digits, exponent);
         }
     }
     return Normalized(d.negative, digits, exponent);
