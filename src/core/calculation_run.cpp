@@ -120,6 +120,7 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
     pending.Add(Text(u" "));
 
     std::int32_t count = 0;
+    std::vector<int> pointLines;
     const int lineCount = host.EditorLineCount();
     // Every editor line gives at most one pane line; a huge editor of empty lines gives none.
     pending.lines().reserve(static_cast<std::size_t>(std::min(lineCount, kDataArraySize)) + 16);
@@ -135,6 +136,7 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
             if (count > kLastPointSlot) RaiseRangeCheck();
             ParseDataLine(line, rawdata[count], reference[count], sink);
             if (offset) rawdata[count] = rawdata[count] - kMeOffset;
+            pointLines.push_back(i);
             ++count;
         } else {
             sink.ShowMessage(LineErrorMessage(i, line));
@@ -149,9 +151,12 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
 
     PolyFit(rawdata, reference, count, order, coefficients);
 
-    RunResult result{RunEnding::Report, order, {}};
+    RunResult result{RunEnding::Report, order, {}, offset, {}};
     for (std::size_t slot = 0; slot < result.coefficients.size(); ++slot)
         result.coefficients[slot] = slot == 0 ? 0.0L : coefficients[slot];
+    result.points.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t k = 0; k < count; ++k)
+        result.points.push_back({rawdata[k], reference[k], pointLines[static_cast<std::size_t>(k)]});
 
     if (sink.inputError) {
         pending.Flush();

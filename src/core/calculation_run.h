@@ -31,10 +31,19 @@ class RunHost {
 
 enum class RunEnding { Report, InputErrorLine };
 
+// One point as the fit used it.
+struct FitPoint {
+    long double x;  // rawdata value, 32768 already subtracted when the offset box was checked
+    long double y;  // reference value
+    int line;       // editor line number, counted from 0 as in the run's messages
+};
+
 struct RunResult {
     RunEnding ending;
     int order;                                // the order actually fitted, 0 to 5
     std::array<long double, 7> coefficients;  // slot k+1: coefficient of x^k
+    bool offset = false;                      // the offset box as the run read it
+    std::vector<FitPoint> points;             // every point read, in the order of the lines
 };
 
 // One run. A platform error (PlatformError) stops it: the lines appended so far stay in

@@ -1,0 +1,111 @@
+#pragma once
+// The evidence behind a calibration: exact least-squares coefficients, how many digits of the
+// report's coefficients can be trusted, the uncertainties and statistics of the fit, the
+// comparison of orders 1 to 5, and the value of a new reading with its uncertainty.
+//
+// Computed after a run from the points it used (RunResult::points); it never changes what the
+// run shows or writes. Everything is exact or in high precision and rounded to the 80-bit
+// format at the end. One plain structure, so the text block, JSON, CSV, the C header and the
+// "Fit details" window all read the same numbers.
+//
+// Worked case: points (0, 1), (1, 3), (2, 7), (3, 13) at order 1 give the exact line
+// y = 0 + 4x; residuals 1, -1, -1, 1; RSS = 4; nu = 2; s = sqrt(2);
+// u(A[0]) = sqrt(2 * 7/10), u(A[1]) = sqrt(2 * 1/5).
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/calculation_run.h"
+
+namespace vemtra {
+
+// How one coefficient of the report compares with the exact least-squares value.
+struct CoefficientEvidence {
+    int power = 0;                          // coefficient of x^power
+    long double report = 0;                 // the report's 80-bit value (normal equations)
+    long double exact = 0;                  // the exact solution, correctly rounded to 80 bits
+    int trustDigits = 0;                    // significant digits on which report agrees, 0..19
+    std::optional<long double> uncertainty;  // standard uncertainty; none when nu == 0
+};
+
+struct PointEvidence {
+    int line = 0;           // editor line number, from 0
+    long double x = 0;      // as the fit used it (offset subtracted)
+    long double y = 0;      // reference value
+    long double calculated = 0;  // the exact polynomial at x, rounded
+    long double difference = 0;  // y - calculated
+    // Internally studentized residual e / (s * sqrt(1 - h)); none when nu == 0 or h == 1.
+    std::optional<long double> standardized;
+    std::optional<long double> curveUncertainty;  // u_c(x); none when nu == 0
+    bool suspectedOutlier = false;                 // |standardized| > 3
+};
+
+struct FitStatistics {
+    int n = 0;   // points
+    int p = 0;   // parameters, order + 1
+    int nu = 0;  // degrees of freedom n - p
+    long double rss = 0;               // residual sum of squares
+    std::optional<long double> s;      // sqrt(RSS / nu), the regression's residual std deviation
+    std::optional<long double> rSquared;          // none when every reference value is equal
+    std::optional<long double> adjustedRSquared;  // none also when nu == 0
+    long double maxAbsDifference = 0;
+    int maxAbsDifferencePoint = -1;  // index into points, -1 with no points
+    long double conditionNumber = 0;  // of the normal matrix X'X (2-norm estimate)
+    // s^2 (X'X)^-1 and its correlation matrix, p x p; empty when nu == 0.
+    std::vector<std::vector<long double>> covariance;
+    std::vector<std::vector<long double>> correlation;
+};
+
+struct OrderRow {
+    int order = 0;
+    int nu = 0;
+    long double s = 0;
+    std::optional<long double> adjustedRSquared;
+    long double maxAbsDifference = 0;
+    // F-test of the highest term against the order below; none for order 1 vs 0 when the
+    // comparison is not defined.
+    std::optional<long double> fStatistic;
+    std::optional<long double> pValue;
+};
+
+struct OrderComparison {
+    std::vector<OrderRow> rows;  // orders 1..5 that leave nu >= 1, ascending
+    int recommended = 0;         // 0 when no order qualifies
+};
+
+struct FitEvidence {
+    bool singular = false;  // fewer distinct raw values than coefficients: no exact solution
+    int order = 0;          // the order the run fitted
+    bool offset = false;
+    long double rawMin = 0, rawMax = 0;  // calibrated range of the raw readings as typed
+    std::vector<CoefficientEvidence> coefficients;  // powers 0..order; empty when singular
+    FitStatistics statistics;
+    std::vector<PointEvidence> points;
+    OrderComparison orders;
+};
+
+// The evidence of a finished run (ending Report). Throws PlatformError only for faults the
+// run itself would have met; a singular system is reported in the result, not thrown.
+FitEvidence ComputeEvidence(const RunResult& run);
+
+enum class Coverage { K2, StudentT95 };
+
+struct Prediction {
+    long double value = 0;              // the polynomial at the reading
+    long double curveUncertainty = 0;   // u_c = sqrt(v' Cov v)
+    long double predictionUncertainty = 0;  // sqrt(u_c^2 + s^2)
+    long double k = 2;                  // coverage factor
+    long double expanded = 0;           // U = k * predictionUncertainty
+};
+
+struct EvaluationResult {
+    std::optional<Prediction> prediction;
+    std::string refusal;  // why there is no prediction (outside the range, nu == 0, ...)
+};
+
+// A new raw reading as typed (the offset is subtracted here when the run used it).
+EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, bool extrapolate,
+                          Coverage coverage = Coverage::K2);
+
+}  // namespace vemtra
