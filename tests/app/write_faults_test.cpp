@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "form_fixture.h"
-#include "unprivileged.h"
+#include "support/unprivileged.h"
 
 namespace vemtra {
 namespace {
