@@ -73,7 +73,8 @@ TEST(ReadInputFile, ReadsTheBytesUnchanged) {
 TEST(ReadInputFile, RefusesWhatCannotBeOpened) {
     TempFolder folder;
     const std::string missing = folder.path() + "/missing.CID";
-    EXPECT_TRUE(ThrowsPlatformError([&] { ReadInputFile(missing); }, "Cannot open file " + missing));
+    EXPECT_TRUE(
+        ThrowsPlatformError([&] { ReadInputFile(missing); }, "Cannot open file " + missing));
     EXPECT_TRUE(ThrowsPlatformError([&] { ReadInputFile(folder.path()); },
                                     "Cannot open file " + folder.path()));
 }
@@ -85,8 +86,7 @@ TEST(ReadInputFile, CapacityHoldsExactlyForFilesAndStreams) {
     const std::string over = folder.File("over.CID", full + "7");
     EXPECT_TRUE(ThrowsPlatformError([&] { ReadInputFile(over); }, kTextExceedsMemoCapacity));
     // A device has no size to look at: it is refused once more than the capacity arrived.
-    EXPECT_TRUE(
-        ThrowsPlatformError([] { ReadInputFile("/dev/zero"); }, kTextExceedsMemoCapacity));
+    EXPECT_TRUE(ThrowsPlatformError([] { ReadInputFile("/dev/zero"); }, kTextExceedsMemoCapacity));
 }
 
 // Runs body with standard input read from the file path.
@@ -111,8 +111,8 @@ TEST(ReadInputFile, DashIsStandardInputOrAFileName) {
         EXPECT_EQ(ReadInputFile("-"), piped);
         const fs::path before = fs::current_path();
         fs::current_path(folder.path());
-        EXPECT_TRUE(ThrowsPlatformError([] { ReadInputFile("-", Dash::FileName); },
-                                        "Cannot open file -"));
+        EXPECT_TRUE(
+            ThrowsPlatformError([] { ReadInputFile("-", Dash::FileName); }, "Cannot open file -"));
         WriteBytes("-", named);
         EXPECT_EQ(ReadInputFile("-", Dash::FileName), named);
         fs::current_path(before);
@@ -130,9 +130,17 @@ struct LoadCase {
 TEST(LoadInputDocument, SplitsLinesAndConvertsTheHeaderOfInFiles) {
     const LoadCase cases[] = {
         {"plain.CID", "H1\r\nH2\n1 2\r", {"H1", "H2", "1 2"}, true, false, ""},
-        {"probe.IN", "H1\r\nH2\r\nH3\r\nH4\r\n1 2\r\n", {";1", ";2", ";3", ";4", ";"}, true,
-         true, ""},
-        {"lower.in", "H1\nH2\nH3\nH4\nx\n1 2\n", {";1", ";2", ";3", ";4", ";", "1 2"}, true, true,
+        {"probe.IN",
+         "H1\r\nH2\r\nH3\r\nH4\r\n1 2\r\n",
+         {";1", ";2", ";3", ";4", ";"},
+         true,
+         true,
+         ""},
+        {"lower.in",
+         "H1\nH2\nH3\nH4\nx\n1 2\n",
+         {";1", ";2", ";3", ";4", ";", "1 2"},
+         true,
+         true,
          ""},
         // The conversion stops at the first empty header line; the lines before it stay converted.
         {"short.IN", "H1\nH2\n\nH4\n", {";1", ";2", "", "H4"}, true, true, kRangeCheckError},
@@ -183,8 +191,8 @@ void RunCase(const WriteCase& c) {
         EXPECT_EQ(ReadBytes(path), kNew);
         return;
     }
-    EXPECT_TRUE(ThrowsPlatformError([&] { WriteFileSafely(path, kNew); },
-                                    "Cannot create file " + path));
+    EXPECT_TRUE(
+        ThrowsPlatformError([&] { WriteFileSafely(path, kNew); }, "Cannot create file " + path));
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(Entries(folder.path()), entriesBefore);
 }
@@ -236,8 +244,8 @@ TEST(WriteFileSafely, FullDiskLeavesTheOldFileIntact) {
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
     const std::string path = disk.path("full.CID");
     WriteBytes(path, kOld);
-    EXPECT_TRUE(ThrowsPlatformError(
-        [&] { WriteFileSafely(path, std::string(200 * 1024, 'x')); }, kStreamWriteError));
+    EXPECT_TRUE(ThrowsPlatformError([&] { WriteFileSafely(path, std::string(200 * 1024, 'x')); },
+                                    kStreamWriteError));
     EXPECT_EQ(ReadBytes(path), kOld);
     EXPECT_EQ(Entries(disk.folder()), std::vector<std::string>{"full.CID"});
 }

@@ -29,7 +29,7 @@ struct ProcessOutcome {
 
 struct ProcessOptions {
     std::string stdinPath = "/dev/null";
-    std::string workingFolder;                 // empty: this process's
+    std::string workingFolder;                  // empty: this process's
     std::map<std::string, std::string> setEnv;  // added to (or replacing in) this environment
     std::vector<std::string> unsetEnv;
 };
@@ -51,7 +51,8 @@ inline ProcessOutcome RunProcess(const std::vector<std::string>& argv,
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
         const std::size_t equals = text.find('=');
-        if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+        if (equals != std::string::npos)
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
     }
     for (const std::string& name : options.unsetEnv) variables.erase(name);
     for (const auto& [name, value] : options.setEnv) variables[name] = value;
@@ -74,9 +75,9 @@ inline ProcessOutcome RunProcess(const std::vector<std::string>& argv,
     if (!options.workingFolder.empty())
         ::posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
     pid_t pid = -1;
-    const bool started = outFd >= 0 && errFd >= 0 &&
-                         ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(),
-                                        envp.data()) == 0;
+    const bool started =
+        outFd >= 0 && errFd >= 0 &&
+        ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0;
     ::posix_spawn_file_actions_destroy(&actions);
     if (started) {
         int raw = 0;
@@ -144,8 +145,8 @@ class PublicFolder {
     static void Open(const std::filesystem::path& path) {
         namespace fs = std::filesystem;
         const bool executable =
-            fs::is_directory(path) || (fs::status(path).permissions() & fs::perms::owner_exec) !=
-                                          fs::perms::none;
+            fs::is_directory(path) ||
+            (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
         fs::permissions(path, fs::perms(executable ? 0755 : 0644));
     }
 
