@@ -80,7 +80,7 @@ TEST_F(CalcCommandTest, Coefficients) {
     EXPECT_EQ(fitted.out, "A[0] = 1.50000000000000000000e+00\nA[1] = 5.00000000000000000000e-01\n");
     EXPECT_EQ(fitted.err, "");
 
-    // The worked fit whose coefficients are one unit away from 1 and 2.
+    // Three points on y = 2x + 1: the coefficients come out one unit in the last place away.
     const CalcOutcome inexact =
         RunCalc({"--coefficients", "--order", "1", File("line.CID", "0 1\n1 3\n2 5\n")});
     EXPECT_EQ(inexact.out,

@@ -16,6 +16,7 @@ struct ConformanceCase {
     std::string order;  // "-": no --order
     bool meOffset;
     std::string name;  // the file name up to its first "."
+    friend void PrintTo(const ConformanceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<ConformanceCase> ReadCases() {

@@ -31,6 +31,10 @@ struct FaultCase {
     Fault fault;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::string Contents(const fs::path& path) {
     if (!fs::is_directory(path)) return fs::is_regular_file(path) ? ReadBytes(path) : "<none>";
     std::string listing = "<folder>";

@@ -70,6 +70,7 @@ double CorrectDigits(long double value, long double certified) {
 struct AccuracyCase {
     const char* set;
     std::vector<double> minimumDigits;  // per coefficient, a little below the digits measured
+    friend void PrintTo(const AccuracyCase& c, std::ostream* os) { *os << c.set; }
 };
 
 class StrdAccuracy : public testing::TestWithParam<AccuracyCase> {};
