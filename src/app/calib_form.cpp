@@ -17,12 +17,13 @@
 #include "app/results_output.h"
 #include "app/text_panes.h"
 #include "core/platform_error.h"
+#include "core/version.h"
 
 namespace vemtra {
 namespace {
 
 constexpr const char* kDesignCaption = "Tovrenik's Skorvel   Vemtra";
-constexpr const char* kStartCaption = "Tovrenik's Skorvel   Vemtra 1.5";
+constexpr const char* kStartCaption = "Tovrenik's Skorvel   Vemtra " VEMTRA_VERSION;
 constexpr const char* kInputFilter = "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)";
 constexpr const char* kResultsFilter = "Text files (*.TXT)";
 constexpr int kClientWidth = 549;

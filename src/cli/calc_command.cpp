@@ -10,6 +10,7 @@
 #include "core/calculation_run.h"
 #include "core/input_document.h"
 #include "core/platform_error.h"
+#include "core/version.h"
 
 namespace vemtra::cli {
 namespace {
@@ -73,6 +74,10 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
     const CalcOptions& options = parsed.options;
     if (options.help) {
         WriteText(out, kUsageText);
+        return kExitReport;
+    }
+    if (options.version) {
+        WriteText(out, "vemtra-calc " VEMTRA_VERSION "\n");
         return kExitReport;
     }
     if (!parsed.error.empty()) {
