@@ -2,9 +2,10 @@
 # What `cmake --install` puts under the prefix, and the Debian package CPack makes of it
 # (`cpack -G DEB`, driven by scripts/package.sh). Data sources live in data/.
 
-# The package's documentation folder is named after the package, not the CMake project.
-set(CMAKE_INSTALL_DOCDIR "share/doc/vemtra" CACHE PATH "Documentation folder")
 include(GNUInstallDirs)
+# The package's documentation folder is named after the package, not the CMake project (whose
+# CMAKE_INSTALL_DOCDIR the Qt packages have already fixed by the time this runs).
+set(VEMTRA_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/vemtra")
 
 set(VEMTRA_APP_ID "org.vemtra.vemtra")
 set(VEMTRA_DATA "${PROJECT_SOURCE_DIR}/data")
@@ -81,15 +82,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "least-squares calibration polynomials for instruments")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "least-squares calibration polynomials for instruments
- Vemtra fits a calibration polynomial of order 1 to 5 to pairs of raw readings
- and reference values, in 80-bit extended precision, and writes a report with
- the coefficients, every point with its calculated value and difference, and
- the standard deviation.
- .
- The package holds the desktop application vemtra and the command-line tool
- vemtra-calc, which writes the same report from an input file.")
+# CPack indents these lines and marks the empty one itself; the summary is the synopsis.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Vemtra fits a calibration polynomial of order 1 to 5 to pairs of raw readings
+and reference values, in 80-bit extended precision, and writes a report with
+the coefficients, every point with its calculated value and difference, and
+the standard deviation.
+
+The package holds the desktop application vemtra and the command-line tool
+vemtra-calc, which writes the same report from an input file.")
 
 # Debian's machine-readable copyright (the licence text itself is the system's common GPL-3)
 # and a changelog, both of which a package's documentation folder carries.
@@ -104,7 +105,7 @@ add_custom_command(
     VERBATIM)
 list(APPEND VEMTRA_DATA_OUTPUTS ${VEMTRA_DATA_OUT}/doc/changelog.gz)
 install(FILES ${VEMTRA_DATA}/debian/copyright ${VEMTRA_DATA_OUT}/doc/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${VEMTRA_DOCDIR})
 
 add_custom_target(vemtra_data ALL DEPENDS ${VEMTRA_DATA_OUTPUTS})
 
