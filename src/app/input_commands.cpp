@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File menu's commands on the input document: New, Open (with LoadInputFile), Save and
 // Save as.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemtra-calc as a process: loading, options, where the bytes go and the exit status.
 #include <gtest/gtest.h>
 

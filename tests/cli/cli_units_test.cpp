@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's own pieces, in process: argument parsing and the coefficient text.
 #include <gtest/gtest.h>
 
