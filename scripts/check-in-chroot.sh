@@ -4,7 +4,7 @@
 # there as a user would: `scripts/package.sh --check` calls this. Needs root and the network.
 #   check-in-chroot.sh DEB BUILD-DIR
 # The pristine base system (debootstrap, minbase) is kept in BUILD-DIR/chroot-base and copied
-# afresh for every check. Mounts live in a private mount namespace, so they end with the check
+# afresh for every check; downloaded packages wait in BUILD-DIR/chroot-apt-archives. Mounts live in a private mount namespace, so they end with the check
 # whatever happens.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,6 +49,9 @@ in_jail() {
 mount -t proc proc "$jail/proc"
 mount --bind /dev "$jail/dev"
 mount --bind /dev/pts "$jail/dev/pts"
+# Downloaded packages are kept between checks; the system they go into is new every time.
+mkdir -p "$dir/chroot-apt-archives/partial"
+mount --bind "$dir/chroot-apt-archives" "$jail/var/cache/apt/archives"
 cp /etc/resolv.conf "$jail/etc/resolv.conf"
 version=$(dpkg-deb --field "$deb" Version)
 mkdir "$jail/tmp/vemtra"
