@@ -4,8 +4,9 @@
 # there as a user would: `scripts/package.sh --check` calls this. Needs root and the network.
 #   check-in-chroot.sh DEB BUILD-DIR
 # The pristine base system (debootstrap, minbase) is kept in BUILD-DIR/chroot-base and copied
-# afresh for every check; downloaded packages wait in BUILD-DIR/chroot-apt-archives. Mounts live in a private mount namespace, so they end with the check
-# whatever happens.
+# afresh for every check; downloaded packages wait in BUILD-DIR/chroot-apt-archives. The check
+# runs in its own mount and process namespaces: its mounts and every process it started end
+# with it, whatever happens.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 deb=$1
@@ -13,7 +14,6 @@ dir=$2
 base=$dir/chroot-base
 jail=$dir/chroot-check
 mirror=${VEMTRA_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-display=:77
 
 if [[ $(id -u) -ne 0 ]]; then
     echo "check-in-chroot: debootstrap and chroot need root" >&2
@@ -30,7 +30,8 @@ if [[ -z ${VEMTRA_CHROOT_NAMESPACE:-} ]]; then
     rm -rf "$jail"
     cp -a "$base" "$jail"
     status=0
-    VEMTRA_CHROOT_NAMESPACE=1 unshare --mount --propagation private "$0" "$@" || status=$?
+    VEMTRA_CHROOT_NAMESPACE=1 unshare --mount --propagation private --pid --fork "$0" "$@" ||
+        status=$?
     # Nothing can still be mounted there: the namespace is gone.
     if ! findmnt --list --noheadings --output TARGET | grep -qF "$jail/"; then rm -rf "$jail"; fi
     exit "$status"
@@ -105,20 +106,20 @@ echo "opens with: $got"
 [[ $got == org.vemtra.vemtra.desktop ]] || fail "xdg-mime query default gave \"$got\""
 
 step "vemtra under Xvfb"
-in_jail Xvfb "$display" -nolisten tcp >"$dir/chroot-xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and names it; both run as plain background commands, so
+# their process ids are theirs (the namespace ends them anyway).
+: >"$dir/chroot-display"
+chroot "$jail" /usr/bin/env -i PATH=/usr/bin:/bin Xvfb -displayfd 3 -nolisten tcp \
+    3>"$dir/chroot-display" >"$dir/chroot-xvfb.log" 2>&1 &
 xvfb=$!
-vemtra=
-stop() {
-    [[ -n $vemtra ]] && kill "$vemtra" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null || true
-}
-trap stop EXIT
 for _ in $(seq 50); do
-    [[ -e $jail/tmp/.X11-unix/X${display#:} ]] && break
+    [[ -s $dir/chroot-display ]] && break
     sleep 0.2
 done
-in_jail DISPLAY="$display" vemtra /tmp/vemtra/PROBE.CID >"$dir/chroot-vemtra.log" 2>&1 &
+display=:$(head -n 1 "$dir/chroot-display")
+[[ $display != : ]] || fail "Xvfb did not start: $(cat "$dir/chroot-xvfb.log")"
+chroot "$jail" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LC_ALL=C.UTF-8 DISPLAY="$display" \
+    vemtra /tmp/vemtra/PROBE.CID >"$dir/chroot-vemtra.log" 2>&1 &
 vemtra=$!
 title=
 for _ in $(seq 100); do
@@ -128,6 +129,8 @@ for _ in $(seq 100); do
     kill -0 "$vemtra" 2>/dev/null || fail "vemtra ended: $(cat "$dir/chroot-vemtra.log")"
     sleep 0.3
 done
+kill "$vemtra" "$xvfb"
+wait "$vemtra" "$xvfb" || true
 [[ -n $title ]] || fail "no vemtra window appeared within 30 s"
-echo "window: $title"
+echo "window on $display: $title"
 echo "Chroot check passed."
