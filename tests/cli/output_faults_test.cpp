@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemtra-calc --output against targets that cannot be written: the error on standard error,
 // exit status 2, the old file kept byte for byte and no stray file beside it.
 #include <gtest/gtest.h>
