@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/document_commands.h"
 
 #include <QDateTime>
@@ -9,12 +10,13 @@
 #include "app/text_panes.h"
 #include "core/document_file.h"
 #include "core/platform_error.h"
+#include "core/version.h"
 
 namespace vemtra {
 namespace {
 
-constexpr const char* kCaptionPrefix = "Vemtra 1.5 : ";
-constexpr const char* kNewCaption = "Vemtra 1.5 : entering new calibration data ";
+constexpr const char* kCaptionPrefix = "Vemtra " VEMTRA_VERSION " : ";
+constexpr const char* kNewCaption = "Vemtra " VEMTRA_VERSION " : entering new calibration data ";
 constexpr const char* kInputFilter = "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)";
 constexpr const char* kResultsFilter = "Text files (*.TXT)";
 

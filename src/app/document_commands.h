@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The File menu's commands on the input document in the editor: New, Open, Save and Save as,
 // and the state they keep: whether the editor holds a loaded file, and the three file dialogs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's strings and the core's text hold the same UTF-16 units, so the conversions
 // copy (or only view) them unchanged: QString("Ä1") <-> Text(u"Ä1").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window as the calculation run sees it: the editor's lines, the order list, the offset
 // check box, the results pane with the Results menu, and the message box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/options.h"
 
 #include <charconv>
@@ -13,7 +14,8 @@ const char* const kUsageText =
     "  --me-offset     subtract 32768 from every rawdata value before the fit\n"
     "  --output FILE   write the results to FILE instead of standard output\n"
     "  --coefficients  print only the fitted coefficients, A[j] = %.20Le, one per line\n"
-    "  --help          show this text\n";
+    "  --help          show this text\n"
+    "  --version       show the version\n";
 
 namespace {
 
@@ -69,6 +71,8 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
         };
         if (name == "--help" || name == "-h") {
             flag(options.help);
+        } else if (name == "--version") {
+            flag(options.version);
         } else if (name == "--me-offset") {
             flag(options.meOffset);
         } else if (name == "--coefficients") {
@@ -88,7 +92,7 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
         }
     }
     if (!haveInput) fail("no input file");
-    if (options.help) parsed.error.clear();
+    if (options.help || options.version) parsed.error.clear();
     return parsed;
 }
 

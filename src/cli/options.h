@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of vemtra-calc.
 #include <optional>
@@ -12,6 +13,7 @@ struct CalcOptions {
     bool meOffset = false;
     bool coefficients = false;
     bool help = false;
+    bool version = false;
     std::optional<std::string> output;
     std::string input;  // "-" reads standard input
 };
@@ -22,7 +24,7 @@ struct ParsedArguments {
 };
 
 // args without the program name. "--opt VALUE" and "--opt=VALUE" both work; "--" ends the
-// options. --help wins over every other problem.
+// options. --help and --version win over every other problem.
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
 
 extern const char* const kUsageText;

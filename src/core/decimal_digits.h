@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exact decimal digits of an extended value, the ground every number text stands on.
 //   SignificantDigits(-1234.5678L) -> digits "123456780000000000", count 18, exponent 4,

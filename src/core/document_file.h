@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Input files and results files on disk, for every front end: loading an input file into a
 // document (read, capacity check, line ends, the IN conversion) and writing a file so that a

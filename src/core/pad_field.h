@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A report column from a number text.
 //   PadField("37.5233", 12, 6)     -> "   37.523300"

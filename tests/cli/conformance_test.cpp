@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reference case: standard output, standard error and exit status byte for byte.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ struct ConformanceCase {
     std::string order;  // "-": no --order
     bool meOffset;
     std::string name;  // the file name up to its first "."
+    friend void PrintTo(const ConformanceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<ConformanceCase> ReadCases() {

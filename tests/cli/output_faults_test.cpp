@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemtra-calc --output against targets that cannot be written: the error on standard error,
 // exit status 2, the old file kept byte for byte and no stray file beside it.
 #include <gtest/gtest.h>
@@ -30,6 +31,10 @@ struct FaultCase {
     const char* name;
     Fault fault;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Contents(const fs::path& path) {
     if (!fs::is_directory(path)) return fs::is_regular_file(path) ? ReadBytes(path) : "<none>";

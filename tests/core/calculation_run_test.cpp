@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calculation_run.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/platform_error.h"
+#include "support/platform_error_assert.h"
 
 namespace vemtra {
 namespace {
@@ -90,9 +92,10 @@ struct ReportCase {
     Lines expectedPane;
     int expectedOrder;
     int expectedOrderIndex;
+    friend void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RunReportTest : public testing::TestWithParam<ReportCase> {};
+class RunReportTest : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(RunReportTest, WritesTheWholeReport) {
     const ReportCase& c = GetParam();
@@ -119,7 +122,7 @@ const std::string kComment100 =
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, RunReportTest,
-    testing::Values(
+    ::testing::Values(
         ReportCase{"EmptyEditor",
                    {},
                    1,
@@ -183,17 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "0.000000E+00"),
                    2,
                    1}),
-    [](const testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 TEST(CalculationRunTest, OnePointStopsAtTheStandardDeviation) {
     FakeHost host;
     host.editor = {"; one", "10 20"};
-    try {
-        CalculationRun(host);
-        FAIL() << "the run went through";
-    } catch (const PlatformError& error) {
-        EXPECT_STREQ(error.what(), kInvalidFloatingPointOperation);
-    }
+    EXPECT_TRUE(vemtra::testing::ThrowsPlatformError([&] { CalculationRun(host); },
+                                                     kInvalidFloatingPointOperation));
     Lines expected = ReportHead({" one"}, false, {"   A[0] = +2.00000000E+1"});
     expected.push_back("  1:            10           +20           +20     +0.000000");
     expected.push_back("");
@@ -245,9 +244,10 @@ struct InputErrorCase {
     const char* name;
     Lines editor;
     Lines messages;
+    friend void PrintTo(const InputErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RunInputErrorTest : public testing::TestWithParam<InputErrorCase> {};
+class RunInputErrorTest : public ::testing::TestWithParam<InputErrorCase> {};
 
 // Whatever the pane held, an input error leaves the single error line.
 TEST_P(RunInputErrorTest, EndsWithTheErrorLine) {
@@ -265,7 +265,7 @@ TEST_P(RunInputErrorTest, EndsWithTheErrorLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     InputErrors, RunInputErrorTest,
-    testing::Values(
+    ::testing::Values(
         InputErrorCase{
             "SingleToken", {";", "", "1 2", "12.5", "3 4"}, {"ERROR in line #3: <12.5>"}},
         InputErrorCase{"TabBetweenNumbers", {"1\t2"}, {"ERROR in line #0: <1\t2>"}},
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"ERROR : >abc< cannot be interpreted !",
                         "ERROR : >20,5< cannot be interpreted !", "ERROR in line #2: <x>"}},
         InputErrorCase{"255Tokens", {Tokens(255)}, {"ERROR in line #0: <" + Tokens(255) + ">"}}),
-    [](const testing::TestParamInfo<InputErrorCase>& info) {
+    [](const ::testing::TestParamInfo<InputErrorCase>& info) {
         return std::string(info.param.name);
     });
 
@@ -296,9 +296,10 @@ struct StopCase {
     const char* name;
     Lines editor;
     const char* error;
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RunStopTest : public testing::TestWithParam<StopCase> {};
+class RunStopTest : public ::testing::TestWithParam<StopCase> {};
 
 // A platform error stops the scan: the lines before it stay in the pane, nothing after it
 // happens (no clamp, no report, Results stays disabled).
@@ -307,12 +308,7 @@ TEST_P(RunStopTest, StopsWithTheLinesSoFar) {
     FakeHost host;
     host.editor = c.editor;
     host.orderIndex = 4;
-    try {
-        CalculationRun(host);
-        FAIL() << "the run went through";
-    } catch (const PlatformError& error) {
-        EXPECT_STREQ(error.what(), c.error);
-    }
+    EXPECT_TRUE(vemtra::testing::ThrowsPlatformError([&] { CalculationRun(host); }, c.error));
     EXPECT_EQ(host.pane, (Lines{kTitle, " ", " before"}));
     EXPECT_EQ(host.orderIndex, 4);
     EXPECT_FALSE(host.resultsEnabled);
@@ -326,12 +322,12 @@ Lines DataLines(int count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, RunStopTest,
-    testing::Values(
+    ::testing::Values(
         StopCase{"DataLine6146", DataLines(6146), kRangeCheckError},
         StopCase{"Token255BeforeBlank", {"; before", Repeat('1', 255) + " 2"}, kRangeCheckError},
         StopCase{"Tokens256", {"; before", Tokens(256)}, kIntegerOverflow},
         StopCase{"ReaderOverflow", {"; before", "1E5000 1"}, kFloatingPointOverflow}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // The limits themselves pass: 6145 points, a 254-character token before a blank, and any
 // number of blanks between the numbers (each blank's position counts from the last one).
@@ -376,12 +372,7 @@ TEST(CalculationRunTest, MemoryRunningOutIsAPlatformError) {
         }
     } host;
     host.editor = {"; before", "1 2"};
-    try {
-        CalculationRun(host);
-        FAIL() << "the run went through";
-    } catch (const PlatformError& error) {
-        EXPECT_STREQ(error.what(), kOutOfMemory);
-    }
+    EXPECT_TRUE(vemtra::testing::ThrowsPlatformError([&] { CalculationRun(host); }, kOutOfMemory));
     EXPECT_EQ(host.pane, (Lines{kTitle, " ", " before"}));
 }
 
@@ -393,7 +384,7 @@ TEST(CalculationRunTest, ReturnsTheFittedCoefficients) {
     const RunResult result = CalculationRun(host);
     EXPECT_EQ(result.order, 1);
     EXPECT_EQ(result.coefficients[0], 0.0L);
-    // The worked fit: not exactly 1 and 2, the rounding of the reciprocal shows.
+    // Points on y = 2x + 1, yet not exactly 1 and 2: the rounding of the reciprocal shows.
     EXPECT_EQ(result.coefficients[1], 1.0L - 0x1p-63L);
     EXPECT_EQ(result.coefficients[2], 2.0L + 0x1p-62L);
     for (int slot = 3; slot <= 6; ++slot) EXPECT_EQ(result.coefficients[slot], 0.0L);

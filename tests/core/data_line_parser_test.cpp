@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/data_line_parser.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/platform_error.h"
+#include "support/platform_error_assert.h"
 
 namespace vemtra {
 namespace {
@@ -112,12 +114,9 @@ TEST(DataLineParser, TokenPositionsAreLimitedTo255) {
         long double rawdata = 99.0L;
         long double reference = 99.0L;
         RecordingSink sink;
-        try {
-            ParseDataLine(c.line, rawdata, reference, sink);
-            ADD_FAILURE() << "no range check for a line of " << c.line.size() << " characters";
-        } catch (const PlatformError& error) {
-            EXPECT_STREQ(error.what(), kRangeCheckError);
-        }
+        EXPECT_TRUE(vemtra::testing::ThrowsPlatformError(
+            [&] { ParseDataLine(c.line, rawdata, reference, sink); }, kRangeCheckError))
+            << "a line of " << c.line.size() << " characters";
         EXPECT_EQ(rawdata, c.rawdataAfter);
         EXPECT_EQ(reference, 0.0L);
         EXPECT_TRUE(sink.messages.empty());
@@ -129,12 +128,8 @@ TEST(DataLineParser, OverflowStopsAfterTheFirstNumberIsStored) {
     long double rawdata = 99.0L;
     long double reference = 99.0L;
     RecordingSink sink;
-    try {
-        ParseDataLine(u"12.5 1e5000", rawdata, reference, sink);
-        ADD_FAILURE() << "no overflow";
-    } catch (const PlatformError& error) {
-        EXPECT_STREQ(error.what(), kFloatingPointOverflow);
-    }
+    EXPECT_TRUE(vemtra::testing::ThrowsPlatformError(
+        [&] { ParseDataLine(u"12.5 1e5000", rawdata, reference, sink); }, kFloatingPointOverflow));
     EXPECT_EQ(rawdata, 12.5L);
     EXPECT_EQ(reference, 0.0L);
     EXPECT_TRUE(sink.messages.empty());

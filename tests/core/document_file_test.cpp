@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading input files, loading them as documents, and the safe write.
 #include "core/document_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/number_reader.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "core/platform_error.h"
+#include "support/platform_error_assert.h"
 
 namespace vemtra {
 namespace {
@@ -203,12 +205,9 @@ TEST(NumberReader, MagnitudeAboveTheRangeIsFloatingPointOverflow) {
     };
     for (const char16_t* token : tokens) {
         long double value = 0.0L;
-        try {
-            ReadNumber(token, value);
-            ADD_FAILURE() << Describe(token) << " read as " << value;
-        } catch (const PlatformError& error) {
-            EXPECT_STREQ(error.what(), kFloatingPointOverflow) << Describe(token);
-        }
+        EXPECT_TRUE(vemtra::testing::ThrowsPlatformError([&] { ReadNumber(token, value); },
+                                                         kFloatingPointOverflow))
+            << Describe(token);
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accuracy of the fit against the certified results of the NIST StRD polynomial sets.
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ double CorrectDigits(long double value, long double certified) {
 struct AccuracyCase {
     const char* set;
     std::vector<double> minimumDigits;  // per coefficient, a little below the digits measured
+    friend void PrintTo(const AccuracyCase& c, std::ostream* os) { *os << c.set; }
 };
 
 class StrdAccuracy : public testing::TestWithParam<AccuracyCase> {};

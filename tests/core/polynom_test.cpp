@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/polynom.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/platform_error.h"
+#include "support/platform_error_assert.h"
 
 namespace vemtra {
 namespace {
@@ -178,12 +180,8 @@ TEST(GaussJordan, ReciprocalOfATinyPivotOverflows) {
     a[1][1] = 0x1p-16400L;  // a denormal: its reciprocal lies beyond the extended range
     b[1] = 1.0L;
     bool singular = true;
-    try {
-        GaussJordan(a, 1, b, singular);
-        ADD_FAILURE() << "no error";
-    } catch (const PlatformError& error) {
-        EXPECT_STREQ(error.what(), kFloatingPointOverflow);
-    }
+    EXPECT_TRUE(vemtra::testing::ThrowsPlatformError([&] { GaussJordan(a, 1, b, singular); },
+                                                     kFloatingPointOverflow));
     EXPECT_FALSE(singular);
 }
 
@@ -208,12 +206,8 @@ TEST(PowerInt, NegativeExponentAndOverflowAreErrors) {
         {-1e2000L, 3, kFloatingPointOverflow},
     };
     for (const auto& c : cases) {
-        try {
-            PowerInt(c.x, c.k);
-            ADD_FAILURE() << c.k << ": no error";
-        } catch (const PlatformError& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.k;
-        }
+        EXPECT_TRUE(vemtra::testing::ThrowsPlatformError([&] { PowerInt(c.x, c.k); }, c.message))
+            << c.k;
     }
 }
 

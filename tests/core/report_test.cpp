@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/report.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/platform_error.h"
+#include "support/platform_error_assert.h"
 
 namespace vemtra {
 namespace {
@@ -154,12 +156,8 @@ TEST(ReportTest, FaultsStopTheBodyWhereTheyOccur) {
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Text> lines;
-        try {
-            AppendReportBody(c.points.Data(c.order), lines);
-            ADD_FAILURE() << "no fault";
-        } catch (const PlatformError& error) {
-            EXPECT_STREQ(error.what(), c.error);
-        }
+        EXPECT_TRUE(vemtra::testing::ThrowsPlatformError(
+            [&] { AppendReportBody(c.points.Data(c.order), lines); }, c.error));
         const std::size_t head = 7 + static_cast<std::size_t>(c.order);
         ASSERT_EQ(lines.size(), head + c.rowsWritten + (c.emptyLineAfterRows ? 1 : 0));
         EXPECT_EQ(Narrow(lines)[head - 1], kDashes);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/text_output.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/platform_error.h"
+#include "support/platform_error_assert.h"
 
 namespace vemtra {
 namespace {
@@ -73,9 +75,9 @@ struct PlacementCase {
 };
 
 // Characters 10 wide, cell 12 high (so a line with text is 14 high), tab stops every 80.
-class PlacementTest : public testing::TestWithParam<PlacementCase> {};
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
-TEST_P(PlacementTest, PlacesAsTheRulesSay) {
+TEST_P(PlacementTest, PlacesEachCharacterOnThePage) {
     const PlacementCase& c = GetParam();
     FakeCanvas canvas;
     canvas.width = c.width;
@@ -86,8 +88,8 @@ TEST_P(PlacementTest, PlacesAsTheRulesSay) {
 const std::string k130 = std::string(128, 'a') + "bc";
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, PlacementTest,
-    testing::Values(
+    Layouts, PlacementTest,
+    ::testing::Values(
         PlacementCase{"LinesBelowEachOther", 100, 1000, {"ab", "cd"}, {"0,0:ab", "0,14:cd"}},
         PlacementCase{"LineFillingTheWidthExactly",
                       100,
@@ -161,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
             "PageNarrowerThanACharacterAfterATab", 5, 1000, {"\tab"}, {"0,12:a", "0,26:b"}},
         PlacementCase{
             "PageLowerThanALine", 100, 5, {"a", "b"}, {"0,0:a", "page", "0,0:b", "page"}}),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
 
 // A run is measured whole: with an advance of 12.5, sixteen characters are 200 wide and fit,
 // although sixteen rounded single widths (13) would not. The tab rule takes x + 1: from 63 with
@@ -225,12 +227,8 @@ TEST(TextOutputTest, IoErrorTexts) {
     for (const auto& [code, text] : cases) EXPECT_EQ(IoErrorMessage(code), text) << code;
 
     EXPECT_NO_THROW(CheckIoResult(kIoOk));
-    try {
-        CheckIoResult(kIoFileNotOpen);
-        FAIL() << "no error raised";
-    } catch (const PlatformError& e) {
-        EXPECT_STREQ(e.what(), "I/O error 103");
-    }
+    EXPECT_TRUE(vemtra::testing::ThrowsPlatformError([] { CheckIoResult(kIoFileNotOpen); },
+                                                     "I/O error 103"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text to 8-bit bytes: where it stops, and how the character that stopped it is named.
 #include "core/text.h"
 

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of vemtra-calc on any arguments (split at NUL bytes). Properties: parsing
-// never throws; --help wins over every problem; usable arguments name one input and an order
-// from 1 to 5; and the options written back in their plain form parse to the same options.
+// never throws; --help and --version win over every problem; usable arguments name one input and an
+// order from 1 to 5; and the options written back in their plain form parse to the same options.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto parsed = ParseArguments(Views(args));
     const CalcOptions& options = parsed.options;
     const std::string context = "arguments " + Shown(args);
-    if (options.help) {
-        FUZZ_CHECK(parsed.error.empty(), context + " help with an error");
+    if (options.help || options.version) {
+        FUZZ_CHECK(parsed.error.empty(), context + " help or version with an error");
         return 0;
     }
     if (!parsed.error.empty()) return 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Throws this PlatformError with this message", for every suite:
 //   EXPECT_TRUE(ThrowsPlatformError([&] { PowerInt(2, -1); }, kRangeCheckError));

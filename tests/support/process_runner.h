@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test support shared by the suites that start processes: running a program without a shell
 // and collecting what it wrote, running it as the unprivileged user "nobody", and a folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A 64 KiB tmpfs: a write larger than that meets a full disk. mounted() is false where
 // mounting is not allowed (it needs root); the test then skips.
