@@ -1,0 +1,159 @@
+#include "app/fit_charts.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPen>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+namespace vemtra {
+namespace {
+
+// Value axes with a little room around the data, so no point sits on the frame.
+QValueAxis* Axis(const QString& title, double low, double high) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setLabelFormat("%.6g");
+    const double span = high - low;
+    const double pad = span > 0 ? span * 0.04 : std::max(1.0, std::abs(high) * 0.04);
+    axis->setRange(low - pad, high + pad);
+    axis->setTickCount(7);
+    return axis;
+}
+
+void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y) {
+    chart.addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+QLineSeries* Line(const char* name, QColor color, Qt::PenStyle style, double width) {
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QPen pen(color);
+    pen.setStyle(style);
+    pen.setWidthF(width);
+    series->setPen(pen);
+    return series;
+}
+
+QScatterSeries* Scatter(const char* name, QColor color, QScatterSeries::MarkerShape shape,
+                        double size) {
+    auto* series = new QScatterSeries;
+    series->setName(name);
+    series->setMarkerShape(shape);
+    series->setMarkerSize(size);
+    series->setColor(color);
+    series->setBorderColor(color.darker(130));
+    return series;
+}
+
+std::unique_ptr<QChart> NewChart(const QString& title) {
+    auto chart = std::make_unique<QChart>();
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setBackgroundRoundness(0);
+    return chart;
+}
+
+}  // namespace
+
+QString NumberText(double value, int digits) {
+    return QString::number(value, 'g', digits);
+}
+
+QString ChartTitle(const char* what, const FitPlotData& data) {
+    const QString s = data.s ? "s = " + NumberText(*data.s) : QStringLiteral("s not defined");
+    return QStringLiteral("%1: order %2, %3").arg(what).arg(data.order).arg(s);
+}
+
+std::unique_ptr<QChart> MakeCurveChart(const FitPlotData& data) {
+    auto chart = NewChart(ChartTitle("Calibration curve", data));
+    auto* points = Scatter(kPointsSeries, QColor(0x1f, 0x77, 0xb4),
+                           QScatterSeries::MarkerShapeCircle, data.points.size() > 1000 ? 4 : 7);
+    auto* curve = Line(kCurveSeries, QColor(0xd6, 0x27, 0x28), Qt::SolidLine, 1.5);
+    QList<QPointF> pointList, curveList;
+    pointList.reserve(static_cast<qsizetype>(data.points.size()));
+    double low = 0, high = 0;
+    bool first = true;
+    const auto widen = [&](double y) {
+        low = first ? y : std::min(low, y);
+        high = first ? y : std::max(high, y);
+        first = false;
+    };
+    for (const PlotPoint& p : data.points) {
+        pointList.append({p.raw, p.reference});
+        widen(p.reference);
+    }
+    for (const PlotPoint& p : data.curve) {
+        curveList.append({p.raw, p.calculated});
+        widen(p.calculated);
+    }
+    points->replace(pointList);
+    curve->replace(curveList);
+    auto* x = Axis("Raw reading", data.rawMin, data.rawMax);
+    auto* y = Axis("Reference value", low, high);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    Attach(*chart, points, x, y);
+    Attach(*chart, curve, x, y);
+    return chart;
+}
+
+std::unique_ptr<QChart> MakeResidualChart(const FitPlotData& data) {
+    auto chart = NewChart(ChartTitle("Residuals", data));
+    const bool many = data.points.size() > 1000;
+    auto* differences = Scatter(kDifferencesSeries, QColor(0x1f, 0x77, 0xb4),
+                                QScatterSeries::MarkerShapeCircle, many ? 4 : 7);
+    auto* outliers = Scatter(kOutliersSeries, QColor(0xd6, 0x27, 0x28),
+                             QScatterSeries::MarkerShapeRectangle, many ? 8 : 10);
+    QList<QPointF> normal, flagged;
+    double bound = 0;
+    for (const PlotPoint& p : data.points) {
+        (p.outlier ? flagged : normal).append({p.raw, p.difference});
+        bound = std::max(bound, std::abs(p.difference));
+    }
+    differences->replace(normal);
+    outliers->replace(flagged);
+    auto* zero = Line(kZeroSeries, Qt::black, Qt::SolidLine, 1);
+    zero->append(data.rawMin, 0);
+    zero->append(data.rawMax, 0);
+    auto* x = Axis("Raw reading", data.rawMin, data.rawMax);
+    if (data.s) bound = std::max(bound, 2 * *data.s);
+    auto* y = Axis("Difference", -bound, bound);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    Attach(*chart, zero, x, y);
+    if (data.s) {
+        auto* upper = Line(kBandSeries, QColor(0x2c, 0xa0, 0x2c), Qt::DashLine, 1);
+        upper->append(data.rawMin, 2 * *data.s);
+        upper->append(data.rawMax, 2 * *data.s);
+        auto* lower = Line(kBandSeries, QColor(0x2c, 0xa0, 0x2c), Qt::DashLine, 1);
+        lower->append(data.rawMin, -2 * *data.s);
+        lower->append(data.rawMax, -2 * *data.s);
+        Attach(*chart, upper, x, y);
+        Attach(*chart, lower, x, y);
+        // One legend entry for the band.
+        chart->legend()->markers(lower).constFirst()->setVisible(false);
+    }
+    Attach(*chart, differences, x, y);
+    Attach(*chart, outliers, x, y);
+    if (flagged.isEmpty()) chart->legend()->markers(outliers).constFirst()->setVisible(false);
+    return chart;
+}
+
+void RenderChart(QChart& chart, QPainter& painter, const QRectF& target) {
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    chart.setGeometry(QRectF(QPointF(0, 0), target.size()));
+    scene.setSceneRect(QRectF(QPointF(0, 0), target.size()));
+    scene.render(&painter, target, scene.sceneRect(), Qt::IgnoreAspectRatio);
+    scene.removeItem(&chart);
+}
+
+}  // namespace vemtra
