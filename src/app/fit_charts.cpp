@@ -41,6 +41,20 @@ QLineSeries* Line(const char* name, QColor color, Qt::PenStyle style, double wid
     return series;
 }
 
+// Thousands of points: a line series without its line draws all markers in one paint, where
+// a scatter series makes a graphics item of every marker (seconds for 6145 points).
+QLineSeries* Dots(const char* name, QColor color, double size) {
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QPen pen(color);
+    pen.setStyle(Qt::NoPen);
+    series->setPen(pen);
+    series->setColor(color);
+    series->setPointsVisible(true);
+    series->setMarkerSize(size);
+    return series;
+}
+
 QScatterSeries* Scatter(const char* name, QColor color, QScatterSeries::MarkerShape shape,
                         double size) {
     auto* series = new QScatterSeries;
@@ -50,6 +64,10 @@ QScatterSeries* Scatter(const char* name, QColor color, QScatterSeries::MarkerSh
     series->setColor(color);
     series->setBorderColor(color.darker(130));
     return series;
+}
+
+double DotSize(const FitPlotData& data) {
+    return data.points.size() > 1000 ? 2.5 : 4;
 }
 
 std::unique_ptr<QChart> NewChart(const QString& title) {
@@ -74,9 +92,8 @@ QString ChartTitle(const char* what, const FitPlotData& data) {
 
 std::unique_ptr<QChart> MakeCurveChart(const FitPlotData& data) {
     auto chart = NewChart(ChartTitle("Calibration curve", data));
-    auto* points = Scatter(kPointsSeries, QColor(0x1f, 0x77, 0xb4),
-                           QScatterSeries::MarkerShapeCircle, data.points.size() > 1000 ? 4 : 7);
-    auto* curve = Line(kCurveSeries, QColor(0xd6, 0x27, 0x28), Qt::SolidLine, 1.5);
+    auto* points = Dots(kPointsSeries, kPointColor, DotSize(data));
+    auto* curve = Line(kCurveSeries, kOutlierColor, Qt::SolidLine, 1.5);
     QList<QPointF> pointList, curveList;
     pointList.reserve(static_cast<qsizetype>(data.points.size()));
     double low = 0, high = 0;
@@ -107,11 +124,10 @@ std::unique_ptr<QChart> MakeCurveChart(const FitPlotData& data) {
 
 std::unique_ptr<QChart> MakeResidualChart(const FitPlotData& data) {
     auto chart = NewChart(ChartTitle("Residuals", data));
-    const bool many = data.points.size() > 1000;
-    auto* differences = Scatter(kDifferencesSeries, QColor(0x1f, 0x77, 0xb4),
-                                QScatterSeries::MarkerShapeCircle, many ? 4 : 7);
-    auto* outliers = Scatter(kOutliersSeries, QColor(0xd6, 0x27, 0x28),
-                             QScatterSeries::MarkerShapeRectangle, many ? 8 : 10);
+    auto* differences = Dots(kDifferencesSeries, kPointColor, DotSize(data));
+    // Few by nature, so a scatter series with its square markers.
+    auto* outliers = Scatter(kOutliersSeries, kOutlierColor, QScatterSeries::MarkerShapeRectangle,
+                             data.points.size() > 1000 ? 8 : 11);
     QList<QPointF> normal, flagged;
     double bound = 0;
     for (const PlotPoint& p : data.points) {

@@ -3,6 +3,7 @@
 // (points and the polynomial) and the residuals (differences, zero line, +-2s band, suspected
 // outliers). The window shows them in chart views; export and printing draw the same charts
 // into any QPainter with RenderChart.
+#include <QColor>
 #include <QRectF>
 #include <QString>
 #include <QtCharts/QChart>
@@ -21,6 +22,10 @@ inline constexpr const char* kDifferencesSeries = "Differences";
 inline constexpr const char* kOutliersSeries = "Suspected outliers";
 inline constexpr const char* kZeroSeries = "Zero";
 inline constexpr const char* kBandSeries = "\u00b12s";
+
+// Colours of the data points (both charts) and of the suspected outliers.
+inline const QColor kPointColor{0x1f, 0x77, 0xb4};
+inline const QColor kOutlierColor{0xd6, 0x27, 0x28};
 
 // "Order 2, s = 0.0123" (s as the evidence gives it, else "s not defined").
 QString ChartTitle(const char* what, const FitPlotData& data);

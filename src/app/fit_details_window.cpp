@@ -16,7 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtCharts/QChartView>
-#include <QtCharts/QScatterSeries>
+#include <QtCharts/QXYSeries>
 #include <charconv>
 #include <new>
 
@@ -296,22 +296,23 @@ void FitDetailsWindow::ShowCharts() {
     }
     auto curve = MakeCurveChart(data_);
     auto residuals = MakeResidualChart(data_);
-    for (QAbstractSeries* series : curve->series()) {
-        if (auto* scatter = qobject_cast<QScatterSeries*>(series)) {
-            connect(scatter, &QScatterSeries::hovered, this, [this](const QPointF& p, bool on) {
-                if (on) ShowPoint(PointAt(p, false));
+    // Pointing or clicking shows the nearest point's row; the lines and the band have none.
+    const auto follow = [this](QChart& chart, bool residual) {
+        for (QAbstractSeries* series : chart.series()) {
+            auto* xy = qobject_cast<QXYSeries*>(series);
+            const QString name = series->name();
+            if (!xy ||
+                (name != kPointsSeries && name != kDifferencesSeries && name != kOutliersSeries))
+                continue;
+            connect(xy, &QXYSeries::hovered, this, [this, residual](const QPointF& p, bool on) {
+                if (on) ShowPoint(PointAt(p, residual));
             });
+            connect(xy, &QXYSeries::clicked, this,
+                    [this, residual](const QPointF& p) { ShowPoint(PointAt(p, residual)); });
         }
-    }
-    for (QAbstractSeries* series : residuals->series()) {
-        if (auto* scatter = qobject_cast<QScatterSeries*>(series)) {
-            connect(scatter, &QScatterSeries::hovered, this, [this](const QPointF& p, bool on) {
-                if (on) ShowPoint(PointAt(p, true));
-            });
-            connect(scatter, &QScatterSeries::clicked, this,
-                    [this](const QPointF& p) { ShowPoint(PointAt(p, true)); });
-        }
-    }
+    };
+    follow(*curve, false);
+    follow(*residuals, true);
     Replace(*curveView, std::move(curve));
     Replace(*residualView, std::move(residuals));
     for (int i = 0; i < static_cast<int>(data_.points.size()); ++i) {
@@ -327,11 +328,22 @@ void FitDetailsWindow::ShowCharts() {
 }
 
 int FitDetailsWindow::PointAt(const QPointF& value, bool residual) const {
+    // Nearest on the chart: each axis measured in its own span.
+    QChartView* view = residual ? residualView : curveView;
+    const QPointF mouse = view->chart()->mapToPosition(value);
+    int nearest = -1;
+    double best = 0;
     for (int i = 0; i < static_cast<int>(data_.points.size()); ++i) {
         const PlotPoint& p = data_.points[static_cast<std::size_t>(i)];
-        if (p.raw == value.x() && (residual ? p.difference : p.reference) == value.y()) return i;
+        const QPointF at =
+            view->chart()->mapToPosition({p.raw, residual ? p.difference : p.reference});
+        const double distance = QLineF(at, mouse).length();
+        if (nearest < 0 || distance < best) {
+            nearest = i;
+            best = distance;
+        }
     }
-    return -1;
+    return nearest;
 }
 
 void FitDetailsWindow::ShowPoint(int index) {
