@@ -22,6 +22,7 @@ QValueAxis* Axis(const QString& title, double low, double high) {
     const double pad = span > 0 ? span * 0.04 : std::max(1.0, std::abs(high) * 0.04);
     axis->setRange(low - pad, high + pad);
     axis->setTickCount(7);
+    axis->applyNiceNumbers();
     return axis;
 }
 

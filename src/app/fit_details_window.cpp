@@ -89,12 +89,12 @@ std::optional<long double> ParseReading(const QString& typed) {
 
 QString EvaluationText(const std::optional<FitEvidence>& evidence, const QString& typed) {
     if (typed.trimmed().isEmpty())
-        return QStringLiteral("Type a raw reading to see its value \u00b1 U.");
+        return QStringLiteral("Type a raw reading to see its value with its expanded uncertainty.");
     if (!evidence) return QStringLiteral("No evidence to evaluate with.");
     const std::optional<long double> reading = ParseReading(typed);
     if (!reading) return QStringLiteral("Not a number: type a raw reading such as 1234.5.");
     const EvaluationResult result = Evaluate(*evidence, *reading, false);
-    if (!result.prediction) return Q(result.refusal);
+    if (!result.prediction) return "Cannot evaluate: " + Q(result.refusal) + '.';
     const Prediction& p = *result.prediction;
     return Q(ValueText(p.value, 12) + " \u00b1 " + ValueText(p.expanded, 4) + "  (U, k = " +
              ValueText(p.k, 4) + "; u of the curve " + ValueText(p.curveUncertainty, 4) + ")");
