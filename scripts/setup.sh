@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev qt6-svg-dev
     clang libclang-rt-14-dev clang-format
     fonts-liberation2 poppler-utils
-    xvfb xauth imagemagick hyperfine locales
+    xvfb xauth xdotool imagemagick hyperfine locales
 )
 missing=()
 for p in "${packages[@]}"; do

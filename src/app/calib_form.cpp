@@ -7,15 +7,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTextBlock>
 #include <algorithm>
 #include <new>
 
 #include "app/compact_style.h"
+#include "app/document_commands.h"
 #include "app/form_layout.h"
 #include "app/pane_box.h"
 #include "app/results_output.h"
 #include "app/text_panes.h"
+#include "app/window_run_host.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -23,8 +24,6 @@ namespace {
 
 constexpr const char* kDesignCaption = "Tovrenik's Skorvel   Vemtra";
 constexpr const char* kStartCaption = "Tovrenik's Skorvel   Vemtra 1.5";
-constexpr const char* kInputFilter = "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)";
-constexpr const char* kResultsFilter = "Text files (*.TXT)";
 constexpr int kClientWidth = 549;
 constexpr int kClientHeight = 366;
 
@@ -62,13 +61,15 @@ void SetUpPane(QPlainTextEdit* pane) {
 
 }  // namespace
 
-TCalib_Form::TCalib_Form(Dialogs& dialogs, QStringList arguments)
-    : dialogs_(dialogs), arguments_(std::move(arguments)) {
+TCalib_Form::TCalib_Form(Dialogs& dialogs, QStringList arguments) : dialogs_(dialogs) {
     setObjectName("Calib_Form");
     setWindowTitle(kDesignCaption);
     setFont(SansFont(11));
     BuildControls();
     BuildMenus();
+    document_ = new DocumentCommands(*rawdataMemo, dialogs_, std::move(arguments), this);
+    document_->setObjectName("DocumentCommands");
+    ConnectDocument();
     move(16, 9);
     // The design's client area, below the menu bar; the frame is the window manager's.
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
@@ -150,6 +151,19 @@ void TCalib_Form::BuildMenus() {
     Print1 = item(Results1, "Print1", "Print", &TCalib_Form::Print1Click);
 }
 
+// What the document's commands change in the rest of the window.
+void TCalib_Form::ConnectDocument() {
+    connect(document_, &DocumentCommands::captionChanged, this, &QWidget::setWindowTitle);
+    connect(document_, &DocumentCommands::resultsDiscarded, this, [this] {
+        Results1->menuAction()->setEnabled(false);
+        Memo_out->clear();
+    });
+    connect(document_, &DocumentCommands::saveCommandsEnabled, this, [this](bool save, bool as) {
+        Save1->setEnabled(save);
+        Saveas1->setEnabled(as);
+    });
+}
+
 void TCalib_Form::FormCreate() {
     GroupBox1->Adopt(rawdataMemo, Splitter1, Memo_out);
 }
@@ -159,31 +173,11 @@ void TCalib_Form::FormShow() {
     GroupBox1->ArrangePanes(rawdataMemo->width());
     Results1->menuAction()->setEnabled(false);
     OrderComboBox1->setCurrentIndex(1);
-
-    OpenCIDDialog.initialFolder.clear();
-    OpenCIDDialog.fileMustExist = true;
-    OpenCIDDialog.overwritePrompt = false;
-    OpenCIDDialog.filter = kInputFilter;
-    OpenCIDDialog.defaultSuffix.clear();
-    SaveTXTDialog.defaultSuffix = "TXT";
-    SaveTXTDialog.filter = kResultsFilter;
-    SaveTXTDialog.overwritePrompt = true;
-    SaveTXTDialog.fileMustExist = false;
-    SaveTXTDialog.initialFolder = OpenCIDDialog.initialFolder;
-    SaveCIDDialog.defaultSuffix = "IN";
-    SaveCIDDialog.filter = OpenCIDDialog.filter;
-    SaveCIDDialog.overwritePrompt = true;
-    SaveCIDDialog.fileMustExist = false;
-    SaveCIDDialog.initialFolder = OpenCIDDialog.initialFolder;
-
-    OpenedFromFile = false;
+    const bool openArgument = document_->StartUp();
     setWindowTitle(kStartCaption);
     calc_btn->setFocus();
     Guarded([this] { FormResize(); });
-    if (!arguments_.isEmpty()) {
-        OpenCIDDialog.fileName = arguments_.constFirst();
-        Open1Click();
-    }
+    if (openArgument) Open1Click();
 }
 
 void TCalib_Form::ShowAtStartUp() {
@@ -210,12 +204,9 @@ bool TCalib_Form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCalib_Form::closeEvent(QCloseEvent* event) {
-    bool closing = true;
-    if (EditorModified() && dialogs_.Confirm(kSaveQuestion)) {
-        // The user asked to keep the text: closing stops unless it was saved.
-        bool saved = false;
-        closing = Guarded([&] { saved = SaveDocumentAs(); }) && saved;
-    }
+    // The user asked to keep the text: closing stops unless it was saved.
+    bool closing = false;
+    Guarded([&] { closing = document_->MaybeSave(); });
     event->setAccepted(closing);
 }
 
@@ -223,12 +214,41 @@ void TCalib_Form::Exit1Click() {
     close();
 }
 
+void TCalib_Form::New1Click() {
+    Guarded([this] { document_->New(); });
+}
+
+void TCalib_Form::Open1Click() {
+    Guarded([this] { document_->Open(); });
+}
+
+void TCalib_Form::Save1Click() {
+    Guarded([this] { document_->Save(); });
+}
+
+void TCalib_Form::Saveas1Click() {
+    Guarded([this] { document_->SaveAs(); });
+}
+
 void TCalib_Form::calc_btnClick() {
-    Guarded([this] { CalculationRun(*this); });
+    lastRun_.reset();
+    Guarded([this] {
+        WindowRunHost host(
+            {*rawdataMemo, *OrderComboBox1, *ME_CheckBox, *Memo_out, *Results1->menuAction()},
+            dialogs_);
+        RunResult result = CalculationRun(host);
+        if (result.ending == RunEnding::Report) lastRun_ = std::move(result);
+    });
+    emit calculationFinished();
+}
+
+void TCalib_Form::selectOrderAndCalculate(int order) {
+    OrderComboBox1->setCurrentIndex(order - 1);
+    calc_btnClick();
 }
 
 void TCalib_Form::Writetofile1Click() {
-    Guarded([this] { WriteResultsToFile(*Memo_out, dialogs_, SaveTXTDialog.fileName); });
+    Guarded([this] { WriteResultsToFile(*Memo_out, dialogs_, document_->ResultsDialog()); });
 }
 
 void TCalib_Form::Print1Click() {
@@ -245,51 +265,6 @@ bool TCalib_Form::Guarded(const std::function<void()>& command) {
         dialogs_.Error(kOutOfMemory);
     }
     return false;
-}
-
-int TCalib_Form::EditorLineCount() const {
-    return PaneLineCount(*rawdataMemo->document());
-}
-
-Text TCalib_Form::EditorLine(int index) const {
-    if (index < 0 || index >= EditorLineCount()) return {};
-    const QString text = rawdataMemo->document()->findBlockByNumber(index).text();
-    return Text(reinterpret_cast<const char16_t*>(text.utf16()),
-                static_cast<std::size_t>(std::min<qsizetype>(
-                    text.size(), static_cast<qsizetype>(kEditorLineReadLimit))));
-}
-
-int TCalib_Form::OrderIndex() const {
-    return OrderComboBox1->currentIndex();
-}
-
-void TCalib_Form::SelectOrder(int index) {
-    OrderComboBox1->setCurrentIndex(index);
-}
-
-bool TCalib_Form::OffsetChecked() const {
-    return ME_CheckBox->isChecked();
-}
-
-void TCalib_Form::AppendResultLines(const std::vector<Text>& lines) {
-    AppendPaneLines(*Memo_out, lines);
-}
-
-void TCalib_Form::ClearResults() {
-    Memo_out->clear();
-}
-
-void TCalib_Form::SetResultsWordWrap(bool wrap) {
-    Memo_out->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    Memo_out->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-}
-
-void TCalib_Form::EnableResultsMenu() {
-    Results1->menuAction()->setEnabled(true);
-}
-
-void TCalib_Form::ShowMessage(TextView message) {
-    dialogs_.Message(QString::fromUtf16(message.data(), static_cast<qsizetype>(message.size())));
 }
 
 }  // namespace vemtra

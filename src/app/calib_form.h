@@ -1,13 +1,14 @@
 #pragma once
-// The one main window: its controls, menus and dialogs, the start-up steps, the layout rule,
-// the input document's commands and the window side of a calculation run.
+// The one main window: its controls and menus, the start-up steps, the layout rule, closing,
+// and the wiring of the button and the menus to their commands. The input document's commands
+// live in DocumentCommands, the calculation run sees the window through WindowRunHost.
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "app/dialogs.h"
 #include "core/calculation_run.h"
-#include "core/input_document.h"
 
 class QAction;
 class QCheckBox;
@@ -19,15 +20,12 @@ class QPushButton;
 
 namespace vemtra {
 
+class DocumentCommands;
 class EditorPane;
 class PaneBox;
 class SplitterBar;
 
-inline constexpr const char* kSaveQuestion = "Current input data had not been saved, save now ? ";
-inline constexpr const char* kOverwriteQuestion =
-    "Do you really want to overwrite the input file ? ";
-
-class TCalib_Form : public QMainWindow, public RunHost {
+class TCalib_Form : public QMainWindow {
     Q_OBJECT
   public:
     // arguments: the command-line arguments after the program name.
@@ -35,6 +33,46 @@ class TCalib_Form : public QMainWindow, public RunHost {
 
     // FormShow, then the window appears.
     void ShowAtStartUp();
+
+    // For windows that build on the last calculation (a view of the fit):
+    // The result of the last "calculate" that ended with a report: its order, coefficients,
+    // offset and points. Nothing before the first run and after a run that ended with the
+    // input-error line or an error box. New and Open leave it as it is; they disable the
+    // Results menu, whose items are the way to it.
+    const std::optional<RunResult>& lastRun() const { return lastRun_; }
+    // Selects order 1 to 5 in the order list and runs "calculate", as the user would.
+    void selectOrderAndCalculate(int order);
+
+  signals:
+    // After every "calculate", whatever its ending; lastRun() then tells the outcome.
+    void calculationFinished();
+
+  protected:
+    // FormClose: the save question; closing stops when a wanted save did not happen.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private slots:
+    // Each runs one command to its end; an error abandons the command and is shown in the
+    // error box.
+    void calc_btnClick();
+    void Exit1Click();
+    void New1Click();
+    void Open1Click();
+    void Saveas1Click();
+    void Save1Click();
+    void Writetofile1Click();
+    void Print1Click();
+
+  private:
+    void FormResize();
+    void FormShow();
+    void FormCreate();
+    void BuildControls();
+    void BuildMenus();
+    void ConnectDocument();
+    // Runs a command; a platform error is shown in the error box. False when one was.
+    bool Guarded(const std::function<void()>& command);
 
     // The components, in their declaration order; object names as the fields.
     EditorPane* rawdataMemo;
@@ -50,69 +88,14 @@ class TCalib_Form : public QMainWindow, public RunHost {
     QPlainTextEdit* Memo_out;
     SplitterBar* Splitter1;
     PaneBox* GroupBox1;
-    FileDialogSettings OpenCIDDialog;  // its file name is the document file name
-    FileDialogSettings SaveCIDDialog;  // its file name is the proposed save name
-    FileDialogSettings SaveTXTDialog;  // its file name is the proposed results file name
     QMenu* Results1;
     QAction* Writetofile1;
     QAction* Print1;
     QComboBox* OrderComboBox1;
 
-    // Cleared at start-up and by New, set by a loaded file; Save does nothing while clear.
-    bool OpenedFromFile = false;
-
-    // Event handlers. Each runs one command to its end; an error abandons the command and is
-    // shown in the error box.
-    void calc_btnClick();
-    void Exit1Click();
-    void FormResize();
-    void FormShow();
-    void FormCreate();
-    void New1Click();
-    void Open1Click();
-    void Saveas1Click();
-    void Save1Click();
-    void Writetofile1Click();
-    void Print1Click();
-
-    // RunHost: what the calculation run reads and writes of the window.
-    int EditorLineCount() const override;
-    Text EditorLine(int index) const override;
-    int OrderIndex() const override;
-    void SelectOrder(int index) override;
-    bool OffsetChecked() const override;
-    void AppendResultLines(const std::vector<Text>& lines) override;
-    void ClearResults() override;
-    void SetResultsWordWrap(bool wrap) override;
-    void EnableResultsMenu() override;
-    void ShowMessage(TextView message) override;
-
-  protected:
-    // FormClose: the save question; closing stops when a wanted save did not happen.
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    void BuildControls();
-    void BuildMenus();
-
-    // The input document's commands; they throw PlatformError.
-    bool AskToSaveChanges();
-    void NewDocument();
-    void OpenDocument();
-    void LoadInputFile(const QString& name);
-    void SaveDocument();
-    bool SaveDocumentAs();
-    void WriteEditorTo(const QString& fileName);
-    void SetEditorDocument(const DocumentText& document, bool modified);
-    bool EditorModified() const;
-    void SetFileCaption(const QString& fileName);
-
-    // Runs a command; a platform error is shown in the error box. False when one was.
-    bool Guarded(const std::function<void()>& command);
-
     Dialogs& dialogs_;
-    const QStringList arguments_;
+    DocumentCommands* document_;  // a child of the window
+    std::optional<RunResult> lastRun_;
 };
 
 }  // namespace vemtra

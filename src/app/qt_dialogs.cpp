@@ -13,11 +13,13 @@
 namespace vemtra {
 namespace {
 
-// Boxes have no parent, so that they are centred on the screen and can show before the
-// window (an error while opening the command-line file).
+// The window's boxes have no parent, so that they are centred on the screen and can show before
+// the window (an error while opening the command-line file). Their texts carry the user's lines
+// and file names: shown as plain text, "<Table 3: probe data>" is no tag and "&lt;" no entity.
 int RunBox(QMessageBox::Icon icon, const QString& title, const QString& text,
-           QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, text, buttons);
+           QMessageBox::StandardButtons buttons, QWidget* parent = nullptr) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
     if (buttons & QMessageBox::Yes) {
         // Fixed texts, whatever translation Qt would pick.
         box.button(QMessageBox::Yes)->setText("&Yes");
@@ -29,27 +31,60 @@ int RunBox(QMessageBox::Icon icon, const QString& title, const QString& text,
 }
 
 // Qt's own dialog: it matches name filters in any letter case, adds the default suffix and
-// never changes the process's current folder.
+// never changes the process's current folder. Its checks on accepting are made here, so that
+// their warnings show the name as plain text, and so that a save dialog takes only a name in
+// an existing folder (Qt's would accept any).
+class FileDialog : public QFileDialog {
+  public:
+    FileDialog(const FileDialogSettings& settings, AcceptMode mode)
+        : QFileDialog(nullptr, QString(), settings.initialFolder), settings_(settings) {
+        setOption(DontUseNativeDialog, true);
+        setAcceptMode(mode);
+        setFileMode(settings.fileMustExist ? ExistingFile : AnyFile);
+        setOption(DontConfirmOverwrite, true);
+        setNameFilters(settings.filter.split(";;"));
+        setDefaultSuffix(settings.defaultSuffix);
+        if (!settings.fileName.isEmpty()) selectFile(settings.fileName);
+    }
+
+  protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        const QFileInfo file(files.value(0));
+        if (files.isEmpty() || file.isDir()) return QFileDialog::accept();  // Qt enters folders
+        if (!file.absoluteDir().exists())
+            return Warn(file.absolutePath() + "\nThe path does not exist.");
+        if (settings_.fileMustExist && !file.exists())
+            return Warn(file.fileName() +
+                        "\nFile not found.\nPlease verify the correct file name was given.");
+        if (settings_.overwritePrompt && acceptMode() == AcceptSave && file.exists() &&
+            !ReplaceConfirmed(file.fileName()))
+            return;
+        QFileDialog::accept();
+    }
+
+  private:
+    void Warn(const QString& text) {
+        RunBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    }
+    // As Qt asks it: No is the default.
+    bool ReplaceConfirmed(const QString& name) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        name + " already exists.\nDo you want to replace it?",
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    const FileDialogSettings& settings_;
+};
+
 std::optional<QString> RunFileDialog(const FileDialogSettings& settings,
                                      QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(nullptr, QString(), settings.initialFolder);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(settings.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
-    dialog.setNameFilters(settings.filter.split(";;"));
-    dialog.setDefaultSuffix(settings.defaultSuffix);
-    if (!settings.fileName.isEmpty()) dialog.selectFile(settings.fileName);
-    for (;;) {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        // Only a name in an existing folder is taken; Qt's save dialog would accept any.
-        const QString chosen = dialog.selectedFiles().constFirst();
-        const QFileInfo file(chosen);
-        if (file.absoluteDir().exists()) return chosen;
-        QMessageBox::warning(&dialog, dialog.windowTitle(),
-                             file.absolutePath() + "\nThe path does not exist.");
-    }
+    FileDialog dialog(settings, mode);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace

@@ -90,15 +90,11 @@ QByteArray ResultsFileBytes(const std::vector<QString>& lines) {
 
 }  // namespace
 
-void WriteResultsToFile(const QPlainTextEdit& pane, Dialogs& dialogs, QString& proposedName) {
-    FileDialogSettings settings;
-    settings.filter = QStringLiteral("Text files (*.TXT)");
-    settings.defaultSuffix = QStringLiteral("TXT");
-    settings.fileName = proposedName;
-    settings.overwritePrompt = true;
+void WriteResultsToFile(const QPlainTextEdit& pane, Dialogs& dialogs,
+                        FileDialogSettings& settings) {
     const std::optional<QString> chosen = dialogs.SaveFile(settings);
     if (!chosen) return;
-    proposedName = *chosen;
+    settings.fileName = *chosen;
     WriteFileSafely(*chosen, ResultsFileBytes(PaneLines(pane)));
 }
 

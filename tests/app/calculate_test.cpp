@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTextBlock>
 
+#include "app/window_run_host.h"
 #include "form_fixture.h"
 
 namespace vemtra {
@@ -49,24 +50,24 @@ TEST_F(Calculate, GivesTheReferenceReportsAndBoxes) {
     for (const ReferenceCase& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         dialogs_.boxes.clear();
-        TCalib_Form& form = Start({Fixture("conformance/" + c.file)});
+        Start({Fixture("conformance/" + c.file)});
         const QString name = QFileInfo(c.file).fileName().section('.', 0, 0);
         const QString expected = Fixture("conformance/expected/" + name);
         const bool opened = dialogs_.boxes.isEmpty();
         if (opened) {
-            if (c.order > 0) form.OrderComboBox1->setCurrentIndex(c.order - 1);
-            form.ME_CheckBox->setChecked(c.offset);
-            form.calc_btn->click();
+            if (c.order > 0) OrderList()->setCurrentIndex(c.order - 1);
+            OffsetBox()->setChecked(c.offset);
+            ClickCalculate();
         }
-        EXPECT_EQ(PaneBytes(*form.Memo_out), ReadBytes(expected + ".out"));
+        EXPECT_EQ(PaneBytes(*Results()), ReadBytes(expected + ".out"));
         QStringList shown;
         for (const QString& box : dialogs_.boxes) shown << box.section(": ", 1);
         const QString err = QString::fromLatin1(ReadBytes(expected + ".err"));
         EXPECT_EQ(shown, err.split('\n', Qt::SkipEmptyParts));
         const int rc = ReadBytes(expected + ".rc").trimmed().toInt();
-        EXPECT_EQ(form.Results1->menuAction()->isEnabled(), rc == 0);
+        EXPECT_EQ(Action("Results1")->isEnabled(), rc == 0);
         if (rc < 2) {
-            EXPECT_EQ(form.Memo_out->lineWrapMode(),
+            EXPECT_EQ(Results()->lineWrapMode(),
                       rc == 1 ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         }
         form_.reset();
@@ -76,46 +77,83 @@ TEST_F(Calculate, GivesTheReferenceReportsAndBoxes) {
 // Two runs leave two reports, one below the other; an input error then leaves the error line
 // alone, wrapped, with the vertical bar only.
 TEST_F(Calculate, AppendsReportsAndReplacesThemByTheErrorLine) {
-    TCalib_Form& form = Start({Fixture("conformance/cases/c005.CID")});
-    form.calc_btn->click();
-    const QByteArray one = PaneBytes(*form.Memo_out);
-    form.calc_btn->click();
-    EXPECT_EQ(PaneBytes(*form.Memo_out), one + one);
-    EXPECT_EQ(form.Memo_out->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    Start({Fixture("conformance/cases/c005.CID")});
+    ClickCalculate();
+    const QByteArray one = PaneBytes(*Results());
+    ClickCalculate();
+    EXPECT_EQ(PaneBytes(*Results()), one + one);
+    EXPECT_EQ(Results()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
     Type("\n12.5\n");
-    form.calc_btn->click();
+    ClickCalculate();
     EXPECT_EQ(dialogs_.boxes, QStringList({"Message: ERROR in line #9: <12.5>"}));
-    EXPECT_EQ(PaneBytes(*form.Memo_out),
+    EXPECT_EQ(PaneBytes(*Results()),
               "At least one error occurred at data input, re-edit data or remove line !\r\n");
-    EXPECT_EQ(form.Memo_out->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(form.Memo_out->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_TRUE(form.Results1->menuAction()->isEnabled());  // left as it was
+    EXPECT_EQ(Results()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(Results()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(Action("Results1")->isEnabled());  // left as it was
 }
 
+// What a view of the fit builds on: the last run's result when it ended with a report, and
+// a signal after every run.
+TEST_F(Calculate, KeepsTheLastReportedRunAndSignalsEachRun) {
+    TCalib_Form& form = Start({Fixture("conformance/cases/c005.CID")});
+    int finished = 0;
+    QObject::connect(&form, &TCalib_Form::calculationFinished, [&] { ++finished; });
+    EXPECT_FALSE(form.lastRun().has_value());
+
+    // Three points carry at most a parabola: order 5 is lowered to 2, in the list too.
+    form.selectOrderAndCalculate(5);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(OrderList()->currentIndex(), 1);
+    ASSERT_TRUE(form.lastRun().has_value());
+    const RunResult& run = *form.lastRun();
+    EXPECT_EQ(run.order, 2);
+    EXPECT_FALSE(run.offset);
+    ASSERT_EQ(run.points.size(), 3u);
+    EXPECT_EQ(run.points[0].x, 18162.0L);
+    EXPECT_EQ(run.points[0].y, 37.5233L);
+    EXPECT_EQ(run.points[2].x, 32537.0L);
+    EXPECT_EQ(run.points[2].line, 7);
+    EXPECT_EQ(PaneBytes(*Results()), ReadBytes(Fixture("conformance/expected/c005.out")));
+
+    Type("\n12.5\n");
+    form.selectOrderAndCalculate(1);
+    EXPECT_EQ(finished, 2);
+    EXPECT_FALSE(form.lastRun().has_value());
+}
+
+// The window's side of the run on its own controls.
+class RunHostTest : public ::testing::Test {
+  protected:
+    QPlainTextEdit editor_, results_;
+    QComboBox orderList_;
+    QCheckBox offset_;
+    QAction resultsMenu_;
+    testing::ScriptedDialogs dialogs_;
+    WindowRunHost host_{{editor_, orderList_, offset_, results_, resultsMenu_}, dialogs_};
+};
+
 // The run's lines go into the pane in one edit per call, below what it holds.
-TEST_F(Calculate, AppendsLinesInOneEdit) {
-    TCalib_Form& form = Start();
+TEST_F(RunHostTest, AppendsLinesInOneEdit) {
     int edits = 0;
-    QObject::connect(form.Memo_out->document(), &QTextDocument::contentsChange,
-                     [&edits] { ++edits; });
-    form.AppendResultLines({u"first", u"", u" third"});
-    form.AppendResultLines({u"fourth"});
+    QObject::connect(results_.document(), &QTextDocument::contentsChange, [&edits] { ++edits; });
+    host_.AppendResultLines({u"first", u"", u" third"});
+    host_.AppendResultLines({u"fourth"});
     EXPECT_EQ(edits, 2);
-    EXPECT_EQ(PaneBytes(*form.Memo_out), "first\r\n\r\n third\r\nfourth\r\n");
+    EXPECT_EQ(PaneBytes(results_), "first\r\n\r\n third\r\nfourth\r\n");
 }
 
 // The run reads the editor's lines: the empty line after a final break is no line, a line is
 // read up to 4096 characters, and 8-bit characters arrive unchanged.
-TEST_F(Calculate, ReadsEditorLines) {
-    TCalib_Form& form = Start();
+TEST_F(RunHostTest, ReadsEditorLines) {
     const QString longLine(5000, 'x');
-    form.rawdataMemo->setPlainText(QString::fromLatin1("a\xa0\xff\n\n") + longLine + "\n");
-    EXPECT_EQ(form.EditorLineCount(), 3);
-    EXPECT_EQ(form.EditorLine(0), u"a\u00a0\u00ff");
-    EXPECT_EQ(form.EditorLine(1), u"");
-    EXPECT_EQ(form.EditorLine(2).size(), 4096u);
-    EXPECT_EQ(form.EditorLine(3), u"");
+    editor_.setPlainText(QString::fromLatin1("a\xa0\xff\n\n") + longLine + "\n");
+    EXPECT_EQ(host_.EditorLineCount(), 3);
+    EXPECT_EQ(host_.EditorLine(0), u"a\u00a0\u00ff");
+    EXPECT_EQ(host_.EditorLine(1), u"");
+    EXPECT_EQ(host_.EditorLine(2).size(), 4096u);
+    EXPECT_EQ(host_.EditorLine(3), u"");
 }
 
 }  // namespace

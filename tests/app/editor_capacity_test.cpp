@@ -23,21 +23,21 @@ class EditorCapacityTest : public FormTest {
         text.reserve(fileBytes);
         for (qsizetype i = 0; i < lines; ++i) text += QString(lineChars, 'w') + '\n';
         text += QString(fileBytes - lines * lineBytes, 'r');
-        form_->rawdataMemo->setPlainText(text);
-        form_->rawdataMemo->moveCursor(QTextCursor::End);
+        Editor()->setPlainText(text);
+        Editor()->moveCursor(QTextCursor::End);
     }
     qsizetype Room() const {
-        const QTextDocument& text = *form_->rawdataMemo->document();
+        const QTextDocument& text = *Editor()->document();
         return static_cast<qsizetype>(kEditorCapacity) -
                ((text.characterCount() - 1) + (text.blockCount() - 1));
     }
     void Paste(const QString& text) {
         QApplication::clipboard()->setText(text);
-        form_->rawdataMemo->paste();
+        Editor()->paste();
     }
     void Key(Qt::Key key, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(form_->rawdataMemo, &press);
+        QCoreApplication::sendEvent(Editor(), &press);
     }
     QString Capacity() const { return QString("Error: ") + kTextExceedsMemoCapacity; }
 };
@@ -46,10 +46,10 @@ TEST_F(EditorCapacityTest, PasteThatFitsIsTakenOneThatDoesNotIsRefused) {
     Start();
     FillTo(static_cast<qsizetype>(kEditorCapacity) - 20);
     ASSERT_EQ(Room(), 20);
-    const qsizetype before = form_->rawdataMemo->document()->characterCount();
+    const qsizetype before = Editor()->document()->characterCount();
 
     Paste(QString(20, 'x'));  // exactly to the capacity
-    EXPECT_EQ(form_->rawdataMemo->document()->characterCount(), before + 20);
+    EXPECT_EQ(Editor()->document()->characterCount(), before + 20);
     EXPECT_EQ(Room(), 0);
     EXPECT_TRUE(dialogs_.boxes.isEmpty());
 
@@ -77,7 +77,7 @@ TEST_F(EditorCapacityTest, LineBreaksCountAsCrLfAndTypingStopsAtTheCapacity) {
     Key(Qt::Key_Backspace, "\b");
     Key(Qt::Key_B, "b");
     EXPECT_EQ(dialogs_.boxes.size(), 3);
-    EXPECT_TRUE(form_->rawdataMemo->toPlainText().endsWith("b"));
+    EXPECT_TRUE(Editor()->toPlainText().endsWith("b"));
 }
 
 }  // namespace

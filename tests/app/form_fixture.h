@@ -1,6 +1,7 @@
 #pragma once
-// A window under test: scripted dialogs, a temporary folder for files, and a snapshot of the
-// state that the commands change.
+// A window under test: scripted dialogs, a temporary folder for files, the controls a user
+// sees and uses (found by their object names), and a snapshot of the state that the commands
+// change.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "app/calib_form.h"
+#include "app/document_commands.h"
 #include "app/pane_box.h"
 #include "app/text_panes.h"
 #include "scripted_dialogs.h"
@@ -69,26 +71,47 @@ class FormTest : public ::testing::Test {
         return *form_;
     }
 
-    FormState State() const {
-        const TCalib_Form& f = *form_;
-        return {f.Save1->isEnabled(),
-                f.Saveas1->isEnabled(),
-                f.Results1->menuAction()->isEnabled(),
-                f.OpenedFromFile,
-                f.Memo_out->document()->isEmpty(),
-                f.rawdataMemo->document()->isModified(),
-                f.windowTitle(),
-                f.OpenCIDDialog.fileName,
-                f.SaveCIDDialog.fileName,
-                f.SaveTXTDialog.fileName};
+    // A control of the window by its object name; null (and a failure) when there is none.
+    template <typename T = QWidget>
+    T* Child(const char* name) const {
+        T* child = form_->findChild<T*>(name);
+        if (child == nullptr) ADD_FAILURE() << "no " << name;
+        return child;
+    }
+    QAction* Action(const char* name) const { return Child<QAction>(name); }
+    QPlainTextEdit* Editor() const { return Child<QPlainTextEdit>("rawdataMemo"); }
+    QPlainTextEdit* Results() const { return Child<QPlainTextEdit>("Memo_out"); }
+    QComboBox* OrderList() const { return Child<QComboBox>("OrderComboBox1"); }
+    QCheckBox* OffsetBox() const { return Child<QCheckBox>("ME_CheckBox"); }
+    // Menu items and the button as a user picks them; a disabled item does nothing.
+    void Pick(const char* action) { Action(action)->trigger(); }
+    void ClickCalculate() { Child<QPushButton>("calc_btn")->click(); }
+
+    // What the File commands keep: the loaded-file flag and the names the dialogs will show.
+    const DocumentCommands& Document() const {
+        return *form_->findChild<const DocumentCommands*>("DocumentCommands");
     }
 
-    QString EditorText() const { return form_->rawdataMemo->toPlainText(); }
+    FormState State() const {
+        const DocumentCommands& d = Document();
+        return {Action("Save1")->isEnabled(),
+                Action("Saveas1")->isEnabled(),
+                Action("Results1")->isEnabled(),
+                d.IsOpenedFromFile(),
+                Results()->document()->isEmpty(),
+                Editor()->document()->isModified(),
+                form_->windowTitle(),
+                d.OpenDialog().fileName,
+                d.SaveDialog().fileName,
+                d.ResultsDialog().fileName};
+    }
+
+    QString EditorText() const { return Editor()->toPlainText(); }
 
     // Typing into the editor.
     void Type(const QString& text) {
-        form_->rawdataMemo->moveCursor(QTextCursor::End);
-        form_->rawdataMemo->textCursor().insertText(text);
+        Editor()->moveCursor(QTextCursor::End);
+        Editor()->textCursor().insertText(text);
     }
 
     QTemporaryDir dir_;

@@ -21,7 +21,7 @@ struct LayoutCase {
     FormLayout expected;
 };
 
-TEST(FormLayoutRule, GivesTheWorkedCases) {
+TEST(FormLayoutRule, PlacesTheBottomRowForClientSizes) {
     const LayoutCase cases[] = {
         {549, 366, {505, 306, 326, 58, 29, 162, 389}},
         {1000, 366, {956, 306, 326, 209, 104, 388, 766}},
@@ -64,29 +64,28 @@ using WindowLayout = testing::FormTest;
 // keeps its left and top, the editor keeps its width and the results pane takes the change.
 TEST_F(WindowLayout, FollowsTheClientAreaOnResize) {
     TCalib_Form& form = Start();
+    const PaneBox* box = Child<PaneBox>("GroupBox1");
     const QSize client = form.centralWidget()->size();
     EXPECT_EQ(client, QSize(549, 366));
     for (const QSize size : {QSize(549, 366), QSize(1000, 500), QSize(549, 366)}) {
         SCOPED_TRACE(::testing::Message() << size.width() << " x " << size.height());
-        form.resize(size.width(), size.height() + form.MainMenu1->height());
+        form.resize(size.width(), size.height() + Child("MainMenu1")->height());
         QCoreApplication::processEvents();
         ASSERT_EQ(form.centralWidget()->size(), size);
         const FormLayout l = ComputeFormLayout(size.width(), size.height(), 24, 0, kDesign);
-        EXPECT_EQ(form.GroupBox1->geometry(), QRect(24, 0, l.groupWidth, l.groupHeight));
-        EXPECT_EQ(form.calc_btn->geometry(), QRect(l.buttonLeft, l.rowTop, 75, 25));
-        EXPECT_EQ(form.OrderComboBox1->geometry(), QRect(l.orderListLeft, l.rowTop, 169, 24));
-        EXPECT_EQ(form.ME_CheckBox->geometry(), QRect(l.checkBoxLeft, l.rowTop, 129, 17));
+        EXPECT_EQ(box->geometry(), QRect(24, 0, l.groupWidth, l.groupHeight));
+        EXPECT_EQ(Child("calc_btn")->geometry(), QRect(l.buttonLeft, l.rowTop, 75, 25));
+        EXPECT_EQ(OrderList()->geometry(), QRect(l.orderListLeft, l.rowTop, 169, 24));
+        EXPECT_EQ(OffsetBox()->geometry(), QRect(l.checkBoxLeft, l.rowTop, 129, 17));
 
-        const QRect inner = form.GroupBox1->InnerArea();
-        EXPECT_EQ(form.rawdataMemo->geometry(),
-                  QRect(inner.left(), inner.top(), 200, inner.height()));
-        EXPECT_EQ(form.Splitter1->geometry(),
+        const QRect inner = box->InnerArea();
+        EXPECT_EQ(Editor()->geometry(), QRect(inner.left(), inner.top(), 200, inner.height()));
+        EXPECT_EQ(Child("Splitter1")->geometry(),
                   QRect(inner.left() + 200, inner.top(), 10, inner.height()));
-        EXPECT_EQ(form.Memo_out->geometry(),
+        EXPECT_EQ(Results()->geometry(),
                   QRect(inner.left() + 210, inner.top(), inner.width() - 210, inner.height()));
     }
-    EXPECT_EQ(form.GroupBox1->InnerArea().topLeft(),
-              QPoint(2, 2 + QFontMetrics(form.GroupBox1->font()).height()));
+    EXPECT_EQ(box->InnerArea().topLeft(), QPoint(2, 2 + QFontMetrics(box->font()).height()));
 }
 
 void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -97,28 +96,28 @@ void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons butto
 // Dragging the splitter: live, limited to the box's width less 30, closed at 20 or less and
 // open again after that.
 TEST_F(WindowLayout, SplitterDragSetsTheEditorWidth) {
-    TCalib_Form& form = Start();
-    const int boxWidth = form.GroupBox1->width();
+    Start();
+    const PaneBox* box = Child<PaneBox>("GroupBox1");
+    SplitterBar* splitter = Child<SplitterBar>("Splitter1");
+    const int boxWidth = box->width();
     const struct {
         int asked, width;
     } drags[] = {{150, 150}, {21, 21}, {20, 0}, {5, 0}, {120, 120}, {600, boxWidth - 30}};
     for (const auto& d : drags) {
         SCOPED_TRACE(d.asked);
         const QPoint grab(4, 50);
-        Mouse(form.Splitter1, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        Mouse(splitter, QEvent::MouseButtonPress, grab, Qt::LeftButton);
         // Where the grabbed point must go for the editor to become d.asked wide.
-        const QPoint inBox(form.GroupBox1->InnerArea().left() + d.asked + grab.x(),
-                           form.Splitter1->y() + grab.y());
-        const QPoint at = form.Splitter1->mapFromParent(inBox);
-        Mouse(form.Splitter1, QEvent::MouseMove, at, Qt::LeftButton);
+        const QPoint inBox(box->InnerArea().left() + d.asked + grab.x(), splitter->y() + grab.y());
+        const QPoint at = splitter->mapFromParent(inBox);
+        Mouse(splitter, QEvent::MouseMove, at, Qt::LeftButton);
         // Live: the panes follow before the button is released.
-        EXPECT_EQ(form.rawdataMemo->width(), d.width);
-        Mouse(form.Splitter1, QEvent::MouseButtonRelease, form.Splitter1->mapFromParent(inBox),
-              Qt::NoButton);
-        EXPECT_EQ(form.Splitter1->x(), form.GroupBox1->InnerArea().left() + d.width);
-        EXPECT_EQ(form.Memo_out->x(), form.Splitter1->x() + 10);
+        EXPECT_EQ(Editor()->width(), d.width);
+        Mouse(splitter, QEvent::MouseButtonRelease, splitter->mapFromParent(inBox), Qt::NoButton);
+        EXPECT_EQ(splitter->x(), box->InnerArea().left() + d.width);
+        EXPECT_EQ(Results()->x(), splitter->x() + 10);
     }
-    EXPECT_EQ(form.Splitter1->cursor().shape(), Qt::SplitHCursor);
+    EXPECT_EQ(splitter->cursor().shape(), Qt::SplitHCursor);
 }
 
 }  // namespace

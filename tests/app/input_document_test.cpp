@@ -1,5 +1,6 @@
-// New, Open, Save and Save as on the window: the rows of the state tables, the failure rows,
-// the save question of New, Open and closing, and the command-line argument.
+// New, Open, Save and Save as on the window: what each command changes (menu items, results
+// pane, modified flag, caption, the names the dialogs hold), failures, the save question of
+// New, Open and closing, and the command-line argument.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <functional>
 
 #include "form_fixture.h"
-#include "unprivileged.h"
 
 namespace vemtra {
 namespace {
@@ -35,8 +35,8 @@ class InputDocument : public testing::FormTest {
     FormState OpenCalculateAndEdit() {
         Start();
         dialogs_.openAnswers = {File("A.CID", kCid)};
-        form_->Open1Click();
-        form_->calc_btnClick();
+        Pick("Open1");
+        ClickCalculate();
         Type("; typed\r\n");
         dialogs_.boxes.clear();
         return State();
@@ -46,16 +46,15 @@ class InputDocument : public testing::FormTest {
 struct CommandRow {
     const char* name;
     std::function<void(testing::ScriptedDialogs&, const InputDocument&)> script;
-    std::function<void(TCalib_Form&)> command;
-    // The expected state, from the state before (the table's dashes).
+    const char* action;  // the menu item picked
+    // The expected state, from the state before (what the command leaves alone).
     std::function<FormState(FormState, const InputDocument&)> expected;
 };
 
-TEST_F(InputDocument, CommandsFollowTheStateTables) {
+TEST_F(InputDocument, EachCommandSetsMenusCaptionAndNames) {
     const QString a = Path("A.CID");
     const CommandRow rows[] = {
-        {"New", [](auto& d, auto&) { d.confirmAnswers = {false}; },
-         [](TCalib_Form& f) { f.New1->trigger(); },
+        {"New", [](auto& d, auto&) { d.confirmAnswers = {false}; }, "New1",
          [](FormState s, auto&) {
              s.save = false, s.saveAs = true, s.results = false, s.openedFromFile = false;
              s.resultsEmpty = true, s.modified = true, s.caption = kNewCaption;
@@ -66,7 +65,7 @@ TEST_F(InputDocument, CommandsFollowTheStateTables) {
          [](auto& d, auto& t) {
              d.confirmAnswers = {false}, d.openAnswers = {t.File("B.CID", kCid)};
          },
-         [](TCalib_Form& f) { f.Open1->trigger(); },
+         "Open1",
          [](FormState s, auto& t) {
              s.save = true, s.saveAs = true, s.results = false, s.openedFromFile = true;
              s.resultsEmpty = true, s.modified = false, s.caption = Quoted(t.Path("B.CID"));
@@ -78,7 +77,7 @@ TEST_F(InputDocument, CommandsFollowTheStateTables) {
          [](auto& d, auto& t) {
              d.confirmAnswers = {false}, d.openAnswers = {t.File("C.in", kIn)};
          },
-         [](TCalib_Form& f) { f.Open1->trigger(); },
+         "Open1",
          [](FormState s, auto& t) {
              s.save = true, s.saveAs = true, s.results = false, s.openedFromFile = true;
              s.resultsEmpty = true, s.modified = true, s.caption = Quoted(t.Path("C.in"));
@@ -86,20 +85,17 @@ TEST_F(InputDocument, CommandsFollowTheStateTables) {
              s.proposedResults = t.Path("C.TXT");
              return s;
          }},
-        {"Open, dialog cancelled", [](auto& d, auto&) { d.confirmAnswers = {false}; },
-         [](TCalib_Form& f) { f.Open1->trigger(); },
+        {"Open, dialog cancelled", [](auto& d, auto&) { d.confirmAnswers = {false}; }, "Open1",
          [](FormState s, auto& t) {
              s.results = false, s.resultsEmpty = true, s.caption = Quoted(t.Path("A.CID"));
              return s;
          }},
-        {"Save, answered Yes", [](auto& d, auto&) { d.confirmAnswers = {true}; },
-         [](TCalib_Form& f) { f.Save1->trigger(); },
+        {"Save, answered Yes", [](auto& d, auto&) { d.confirmAnswers = {true}; }, "Save1",
          [](FormState s, auto&) {
              s.modified = false;
              return s;
          }},
-        {"Save as, OK", [](auto& d, auto& t) { d.saveAnswers = {t.Path("D.CID")}; },
-         [](TCalib_Form& f) { f.Saveas1->trigger(); },
+        {"Save as, OK", [](auto& d, auto& t) { d.saveAnswers = {t.Path("D.CID")}; }, "Saveas1",
          [](FormState s, auto& t) {
              s.modified = false, s.caption = Quoted(t.Path("D.CID"));
              s.proposedSave = t.Path("D.CID");
@@ -112,7 +108,7 @@ TEST_F(InputDocument, CommandsFollowTheStateTables) {
         ASSERT_EQ(before.caption, Quoted(a));
         ASSERT_TRUE(before.results && !before.resultsEmpty && before.modified);
         row.script(dialogs_, *this);
-        row.command(*form_);
+        Pick(row.action);
         EXPECT_EQ(State(), row.expected(before, *this));
         QStringList errors = dialogs_.boxes.filter("Error");
         EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
@@ -125,30 +121,30 @@ TEST_F(InputDocument, NewOpenAndSaveTexts) {
     OpenCalculateAndEdit();
     // Save writes the opened file, Save as another one; Save after Save as still writes A.
     dialogs_.confirmAnswers = {true};
-    form_->Save1Click();
+    Pick("Save1");
     EXPECT_EQ(dialogs_.boxes, QStringList({kOverwriteQuestion}));
     EXPECT_EQ(ReadBytes(Path("A.CID")), kCid + "; typed\r\n");
     Type("; more");
     dialogs_.saveAnswers = {Path("B.CID")};
-    form_->Saveas1Click();
+    Pick("Saveas1");
     EXPECT_EQ(ReadBytes(Path("B.CID")), kCid + "; typed\r\n; more");
     Type("\n");
     dialogs_.confirmAnswers = {true};
-    form_->Save1Click();
+    Pick("Save1");
     EXPECT_EQ(ReadBytes(Path("A.CID")), kCid + "; typed\r\n; more\r\n");
     EXPECT_EQ(State().caption, Quoted(Path("B.CID")));
 
     // Save answered No writes nothing.
     Type("x");
     dialogs_.confirmAnswers = {false};
-    form_->Save1Click();
+    Pick("Save1");
     EXPECT_EQ(ReadBytes(Path("A.CID")), kCid + "; typed\r\n; more\r\n");
     EXPECT_TRUE(State().modified);
 
     // New: the five template lines, the caret after them, the editor focused; Save is not
     // available and does nothing; Save as writes exactly the five lines.
     dialogs_.confirmAnswers = {false};
-    form_->New1Click();
+    Pick("New1");
     const QStringList lines = EditorText().split('\n');
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], "; Probe to calibrate   : ");
@@ -157,24 +153,22 @@ TEST_F(InputDocument, NewOpenAndSaveTexts) {
     EXPECT_EQ(lines[3], ";  ");
     EXPECT_EQ(lines[4], ";  Rawdata    Reference");
     EXPECT_EQ(lines[5], "");
-    EXPECT_TRUE(form_->rawdataMemo->textCursor().atEnd());
-    EXPECT_EQ(form_->focusWidget(), form_->rawdataMemo);
-    dialogs_.boxes.clear();
-    form_->Save1Click();
-    EXPECT_TRUE(dialogs_.boxes.isEmpty());
+    EXPECT_TRUE(Editor()->textCursor().atEnd());
+    EXPECT_EQ(form_->focusWidget(), Editor());
+    EXPECT_FALSE(Action("Save1")->isEnabled());
     dialogs_.saveAnswers = {Path("T.CID")};
-    form_->Saveas1Click();
+    Pick("Saveas1");
     EXPECT_EQ(ReadBytes(Path("T.CID")), (lines.mid(0, 5).join("\r\n") + "\r\n").toLatin1());
     EXPECT_EQ(dialogs_.saveDialogs.back().fileName, "");  // New emptied the proposal
     EXPECT_FALSE(State().save);
 
     // Unmodified, New asks nothing; Open cancelled with no file ever picked shows two quotes.
     dialogs_.boxes.clear();
-    form_->New1Click();
+    Pick("New1");
     EXPECT_TRUE(dialogs_.boxes.isEmpty());
     form_.reset();
     Start();
-    form_->Open1Click();
+    Pick("Open1");
     EXPECT_EQ(dialogs_.boxes, QStringList({"Open"}));
     EXPECT_EQ(State().caption, "Vemtra 1.5 : \"\"");
 }
@@ -202,10 +196,10 @@ TEST_F(InputDocument, SaveWritesTheLoadedTextWithCrLf) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs_.openAnswers = {File("R.CID", c.file)};
-        form_->Open1Click();
+        Pick("Open1");
         EXPECT_FALSE(State().modified);
         dialogs_.confirmAnswers = {true};
-        form_->Save1Click();
+        Pick("Save1");
         EXPECT_EQ(ReadBytes(Path("R.CID")), c.saved);
     }
     EXPECT_TRUE(dialogs_.boxes.filter("Error").isEmpty());
@@ -228,14 +222,14 @@ TEST_F(InputDocument, OpeningAnInFileConvertsItsHeader) {
         SCOPED_TRACE(c.name);
         dialogs_.openAnswers = {File("H.In", c.file)};
         dialogs_.confirmAnswers = {false};
-        form_->Open1Click();
+        Pick("Open1");
         EXPECT_EQ(EditorText(), c.editor);
         EXPECT_TRUE(State().modified);
     }
     // Only the name decides: an .INX file is not converted.
     dialogs_.openAnswers = {File("H.INX", kIn)};
     dialogs_.confirmAnswers = {false};
-    form_->Open1Click();
+    Pick("Open1");
     EXPECT_EQ(EditorText().toLatin1(), QByteArray(kIn).replace("\r\n", "\n"));
     EXPECT_EQ(State().proposedResults, Path("H.TXT"));
 }
@@ -266,7 +260,7 @@ TEST_F(InputDocument, FailuresLeaveTheDocument) {
         dialogs_.boxes.clear();
         dialogs_.confirmAnswers = {false};
         dialogs_.openAnswers = {c.file};
-        form_->Open1Click();
+        Pick("Open1");
         EXPECT_EQ(dialogs_.boxes, QStringList({kSaveQuestion, "Open", c.error}));
         EXPECT_EQ(State(), before);
         EXPECT_EQ(EditorText(), text);
@@ -278,20 +272,19 @@ TEST_F(InputDocument, FailuresLeaveTheDocument) {
     dialogs_.boxes.clear();
     dialogs_.confirmAnswers = {false};
     dialogs_.openAnswers = {File("E.IN", "HEAD\r\n\r\nX\r\nY\r\nZ\r\n1 2\r\n")};
-    form_->Open1Click();
+    Pick("Open1");
     EXPECT_EQ(dialogs_.boxes.last(), "Error: Range check error");
     EXPECT_EQ(EditorText(), ";EAD\n\nX\nY\nZ\n1 2\n");
     FormState expected = before;
     expected.documentName = Path("E.IN");
     EXPECT_EQ(State(), expected);
 
-    // Writing where no file can be made, and a character that 8 bits cannot hold: the error,
-    // nothing written, the editor still modified, the caption unchanged; the dialog keeps the
-    // chosen name.
+    // A character that 8 bits cannot hold: the error, nothing written, the editor still
+    // modified, the caption unchanged; the dialog keeps the chosen name. (Targets that cannot be
+    // written are the write-fault table's.)
     const struct {
         QString typed, target, error;
     } unwritten[] = {
-        {"", Path("no folder/S.CID"), "Error: Cannot create file " + Path("no folder/S.CID")},
         {"\u20ac", Path("S.CID"),
          "Error: Cannot save: the character U+20AC in line #6 has no place in an 8-bit file"},
     };
@@ -299,7 +292,7 @@ TEST_F(InputDocument, FailuresLeaveTheDocument) {
         Type(c.typed);
         dialogs_.boxes.clear();
         dialogs_.saveAnswers = {c.target};
-        form_->Saveas1Click();
+        Pick("Saveas1");
         EXPECT_EQ(dialogs_.boxes, QStringList({"Save", c.error}));
         EXPECT_FALSE(QFileInfo::exists(c.target));
         expected.proposedSave = c.target;
@@ -307,56 +300,37 @@ TEST_F(InputDocument, FailuresLeaveTheDocument) {
     }
 }
 
-TEST_F(InputDocument, FullDiskKeepsTheFileAndTheModifiedFlag) {
-    testing::SmallDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-    Start();
-    const QString target = disk.path("full.CID");
-    testing::WriteBytes(target, kCid);
-    form_->rawdataMemo->setPlainText(QString(100 * 1024, 'x'));
-    form_->rawdataMemo->document()->setModified(true);
-    dialogs_.saveAnswers = {target};
-    form_->Saveas1Click();
-    EXPECT_EQ(dialogs_.boxes, QStringList({"Save", "Error: Stream write error"}));
-    EXPECT_EQ(ReadBytes(target), kCid);
-    EXPECT_TRUE(State().modified);
-    EXPECT_EQ(State().caption, testing::kStartCaption);
-}
-
-TEST(UnprivilegedInputDocument, SaveOverAReadOnlyFileFails) {
-    SKIP_UNLESS_UNPRIVILEGED();
-    QTemporaryDir dir;
-    const QString file = dir.filePath("ro.CID");
-    testing::WriteBytes(file, kCid);
-    QFile::setPermissions(file, QFileDevice::ReadOwner);
+// Save is not offered without a loaded file; run anyway, it asks nothing and writes nothing.
+TEST(DocumentCommandsAlone, SaveWithoutALoadedFileDoesNothing) {
+    QPlainTextEdit editor;
     testing::ScriptedDialogs dialogs;
-    TCalib_Form form(dialogs, {file});
-    form.ShowAtStartUp();
-    form.rawdataMemo->insertPlainText("; edit\n");
-    dialogs.confirmAnswers = {true};
-    form.Save1Click();
-    EXPECT_EQ(dialogs.boxes,
-              QStringList({kOverwriteQuestion, "Error: Cannot create file " + file}));
-    EXPECT_EQ(ReadBytes(file), kCid);
-    EXPECT_TRUE(form.rawdataMemo->document()->isModified());
+    DocumentCommands commands(editor, dialogs, {});
+    EXPECT_FALSE(commands.StartUp());
+    editor.setPlainText("1 2\n");
+    editor.document()->setModified(true);
+    commands.Save();
+    commands.New();  // the save question, answered No
+    commands.Save();
+    EXPECT_EQ(dialogs.boxes, QStringList({kSaveQuestion}));
+    EXPECT_FALSE(commands.IsOpenedFromFile());
 }
 
 // The save question of New, Open and closing: No discards, Yes saves first, and Yes followed
 // by no saved file stops the command with the text kept.
 TEST_F(InputDocument, SaveQuestionBeforeNewOpenAndClose) {
-    using Command = std::function<bool(TCalib_Form&)>;  // true: the command went on
-    const Command newCommand = [](TCalib_Form& f) {
-        f.New1Click();
-        return f.windowTitle() == kNewCaption;
+    using Command = std::function<bool()>;  // true: the command went on
+    const Command newCommand = [this] {
+        Pick("New1");
+        return form_->windowTitle() == kNewCaption;
     };
-    const Command openCommand = [](TCalib_Form& f) {
-        f.Open1Click();
-        return f.windowTitle().startsWith("Vemtra 1.5 : \"");
+    const Command openCommand = [this] {
+        Pick("Open1");
+        return form_->windowTitle().startsWith("Vemtra 1.5 : \"");
     };
-    const Command closeCommand = [](TCalib_Form& f) { return f.close(); };
-    const Command exitCommand = [](TCalib_Form& f) {
-        f.Exit1->trigger();
-        return !f.isVisible();
+    const Command closeCommand = [this] { return form_->close(); };
+    const Command exitCommand = [this] {
+        Pick("Exit1");
+        return !form_->isVisible();
     };
     const struct {
         const char* name;
@@ -394,7 +368,7 @@ TEST_F(InputDocument, SaveQuestionBeforeNewOpenAndClose) {
         for (const auto& name : c.save)
             dialogs_.saveAnswers.push_back(name ? std::optional(Path(*name)) : std::nullopt);
         dialogs_.openAnswers = {std::nullopt};
-        EXPECT_EQ(c.command(*form_), c.goesOn);
+        EXPECT_EQ(c.command(), c.goesOn);
         EXPECT_EQ(dialogs_.boxes.value(0), kSaveQuestion);
         EXPECT_EQ(ReadBytes(Path("K.CID")), c.saved ? QByteArray("1 2\r\n") : "<no file>");
         if (!c.goesOn) {
@@ -422,7 +396,7 @@ TEST_F(InputDocument, CommandLineArgument) {
     Type("; edited");
     testing::WriteBytes(first, "7 8\r\n");
     dialogs_.confirmAnswers = {false};
-    form_->Open1Click();
+    Pick("Open1");
     EXPECT_EQ(dialogs_.boxes, QStringList({kSaveQuestion}));
     EXPECT_EQ(EditorText(), "7 8\n");
     form_.reset();

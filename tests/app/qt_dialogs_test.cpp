@@ -11,8 +11,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 
@@ -38,6 +40,19 @@ void WhenModal(std::function<void(QWidget*)> action) {
 void Key(QWidget* widget, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
+}
+
+// What a message box shows of its text: rich text as a text document renders it, plain text
+// as it is.
+QString Shown(const QMessageBox* box) {
+    const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    if (label == nullptr) return "<no label>";
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich) return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
 }
 
 TEST(QtDialogs, ApplicationTitleFromTheExecutableName) {
@@ -118,6 +133,41 @@ TEST(QtDialogs, BoxesShowTheirTextsIconsAndButtons) {
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(icon, c.icon);
         EXPECT_EQ(buttons, c.buttons);
+    }
+}
+
+// Lines and file names are shown as typed: nothing in them is taken for a tag or an entity.
+TEST(QtDialogs, BoxesShowMarkupAsTyped) {
+    QtDialogs dialogs("Vemtra");
+    const struct {
+        bool error;  // the error box, else the message box
+        QString text, shown;
+    } cases[] = {
+        {false, "ERROR in line #1: <Table 3: probe data>",
+         "ERROR in line #1: <Table 3: probe data>"},
+        {false, "ERROR : >&lt;< cannot be interpreted !", "ERROR : >&lt;< cannot be interpreted !"},
+        {false, "ERROR in line #2: <<b>x</b>>", "ERROR in line #2: <<b>x</b>>"},
+        {false, "ERROR in line #3: <<IMG src=\"/etc/passwd\">>",
+         "ERROR in line #3: <<IMG src=\"/etc/passwd\">>"},
+        {false, "<p>first</p>\n&amp; second", "<p>first</p>\n&amp; second"},
+        {true, "Cannot open file /tmp/<font color=red>x</font>.CID",
+         "Cannot open file /tmp/<font color=red>x</font>.CID."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QString shown;
+        WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            shown = Shown(box);
+            Key(box, Qt::Key_Return);
+        });
+        if (c.error) {
+            dialogs.Error(c.text);
+        } else {
+            dialogs.Message(c.text);
+        }
+        EXPECT_EQ(shown, c.shown);
     }
 }
 
@@ -211,14 +261,44 @@ TEST(QtDialogs, SaveDialogRefusesAMissingFolder) {
         WhenModal([&](QWidget* box) {
             auto* message = qobject_cast<QMessageBox*>(box);
             ASSERT_NE(message, nullptr);
-            warning = message->text();
+            warning = Shown(message);
             WhenModal([&](QWidget* again) { typeAndAccept(again, dir.filePath("kept")); });
             Key(message, Qt::Key_Return);
         });
-        typeAndAccept(modal, dir.filePath("no folder/lost"));
+        typeAndAccept(modal, dir.filePath("<i>no folder/lost"));
     });
     EXPECT_EQ(dialogs.SaveFile(save), dir.filePath("kept.IN"));
-    EXPECT_TRUE(warning.startsWith(dir.filePath("no folder"))) << warning.toStdString();
+    EXPECT_EQ(warning, dir.filePath("<i>no folder") + "\nThe path does not exist.");
+
+    // An existing file: replacing it is asked, with its name as typed; No is the default.
+    testing::WriteBytes(dir.filePath("<b>old&amp;.IN"), "1 2\r\n");
+    QStringList questions;
+    const auto answer = [&questions](bool yes) {
+        return [&questions, yes](QWidget* box) {
+            auto* question = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(question, nullptr);
+            questions << Shown(question);
+            if (yes) {
+                question->button(QMessageBox::Yes)->click();
+            } else {
+                Key(question, Qt::Key_Return);
+            }
+        };
+    };
+    // Enter keeps the file and the dialog open; Yes then takes the name.
+    WhenModal([&](QWidget* modal) {
+        WhenModal([&](QWidget* box) {
+            WhenModal([&](QWidget* again) {
+                WhenModal(answer(true));
+                typeAndAccept(again, dir.filePath("<b>old&amp;"));
+            });
+            answer(false)(box);
+        });
+        typeAndAccept(modal, dir.filePath("<b>old&amp;"));
+    });
+    EXPECT_EQ(dialogs.SaveFile(save), dir.filePath("<b>old&amp;.IN"));
+    const QString question = "<b>old&amp;.IN already exists.\nDo you want to replace it?";
+    EXPECT_EQ(questions, QStringList({question, question}));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "app/dialogs.h"
 #include "app/qt_page_canvas.h"
 #include "core/platform_error.h"
+#include "scripted_dialogs.h"
 #include "test_files.h"
 
 QT_BEGIN_NAMESPACE
@@ -41,44 +42,6 @@ namespace {
 
 using testing::ReadBytes;
 using testing::WriteBytes;
-
-// Answers the save dialog with saveAnswer, and the print dialog by printing to pdfPath as a
-// PDF (cancelled when pdfPath is empty). Any other box is a fault here.
-class FakeDialogs : public Dialogs {
-  public:
-    std::optional<QString> saveAnswer;
-    std::vector<FileDialogSettings> saveDialogs;
-    bool hasDefaultPrinter = true;
-    QString pdfPath;
-    int printDialogs = 0;
-
-    bool Confirm(const QString& question) override {
-        ADD_FAILURE() << "question " << question.toStdString();
-        return false;
-    }
-    void Message(const QString& text) override {
-        ADD_FAILURE() << "message " << text.toStdString();
-    }
-    void Error(const QString& text) override {
-        ADD_FAILURE() << "error box " << text.toStdString();
-    }
-    std::optional<QString> OpenFile(const FileDialogSettings&) override {
-        ADD_FAILURE() << "open dialog";
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFile(const FileDialogSettings& settings) override {
-        saveDialogs.push_back(settings);
-        return saveAnswer;
-    }
-    bool HasDefaultPrinter() override { return hasDefaultPrinter; }
-    bool RunPrintDialog(QPrinter& printer) override {
-        ++printDialogs;
-        if (pdfPath.isEmpty()) return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath);
-        return true;
-    }
-};
 
 QByteArray Fixture(const char* name) {
     return ReadBytes(QStringLiteral(VEMTRA_FIXTURES "/conformance/expected/") + name);
@@ -115,9 +78,17 @@ class ResultsOutputTest : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
+    // Write to file and Print show only their own dialogs.
+    void TearDown() override {
+        for (const QString& box : dialogs_.boxes)
+            EXPECT_TRUE(box == "Save" || box == "Print") << box.toStdString();
+    }
+
     QTemporaryDir dir_;
     QPlainTextEdit pane_;
-    FakeDialogs dialogs_;
+    testing::ScriptedDialogs dialogs_;
+    // The results dialog as the window configures it.
+    FileDialogSettings settings_{"", "Text files (*.TXT)", "TXT", "", true, false};
 };
 
 // Raises what the call throws, or fails the test when it throws nothing.
@@ -141,21 +112,27 @@ struct FileCase {
 
 class WriteToFileTest : public ResultsOutputTest, public ::testing::WithParamInterface<FileCase> {};
 
+// The dialog shows the settings it is given, the initial folder included; the chosen name
+// becomes the next proposal.
 TEST_P(WriteToFileTest, WritesThePaneLinesWithCrLf) {
     GetParam().fill(pane_);
-    QString proposed = Path("old proposal.TXT");
+    settings_.fileName = Path("old proposal.TXT");
+    settings_.initialFolder = dir_.path();
+    const FileDialogSettings asGiven = settings_;
     WriteBytes(Path("out.TXT"), "an older, longer file that is replaced as a whole\r\n");
-    dialogs_.saveAnswer = Path("out.TXT");
-    WriteResultsToFile(pane_, dialogs_, proposed);
+    dialogs_.saveAnswers = {Path("out.TXT")};
+    WriteResultsToFile(pane_, dialogs_, settings_);
 
     EXPECT_EQ(ReadBytes(Path("out.TXT")), GetParam().expected);
-    EXPECT_EQ(proposed, Path("out.TXT"));
+    EXPECT_EQ(settings_.fileName, Path("out.TXT"));
     ASSERT_EQ(dialogs_.saveDialogs.size(), 1u);
-    const FileDialogSettings& settings = dialogs_.saveDialogs[0];
-    EXPECT_EQ(settings.fileName, Path("old proposal.TXT"));
-    EXPECT_EQ(settings.filter, "Text files (*.TXT)");
-    EXPECT_EQ(settings.defaultSuffix, "TXT");
-    EXPECT_TRUE(settings.overwritePrompt);
+    const FileDialogSettings& shown = dialogs_.saveDialogs[0];
+    EXPECT_EQ(shown.fileName, asGiven.fileName);
+    EXPECT_EQ(shown.initialFolder, asGiven.initialFolder);
+    EXPECT_EQ(shown.filter, asGiven.filter);
+    EXPECT_EQ(shown.defaultSuffix, asGiven.defaultSuffix);
+    EXPECT_EQ(shown.overwritePrompt, asGiven.overwritePrompt);
+    EXPECT_EQ(shown.fileMustExist, asGiven.fileMustExist);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ResultsOutputTest, CancelledSaveDialogWritesNothing) {
     Append(pane_, Fixture("c005.out"));
-    QString proposed = "input.TXT";
-    WriteResultsToFile(pane_, dialogs_, proposed);
-    EXPECT_EQ(proposed, "input.TXT");
+    settings_.fileName = "input.TXT";
+    WriteResultsToFile(pane_, dialogs_, settings_);
+    EXPECT_EQ(settings_.fileName, "input.TXT");
     EXPECT_EQ(dialogs_.saveDialogs.size(), 1u);
     EXPECT_TRUE(QDir(dir_.path()).isEmpty());
 }
@@ -204,34 +181,13 @@ TEST_F(ResultsOutputTest, CharacterBeyondEightBitsLeavesTheOldFile) {
     Append(pane_, Fixture("c005.out"));
     pane_.appendPlainText(QString::fromUtf8("; drift \u0394T \U0001F600"));
     WriteBytes(Path("out.TXT"), "old\r\n");
-    dialogs_.saveAnswer = Path("out.TXT");
-    QString proposed;
-    const std::string error = ErrorOf([&] { WriteResultsToFile(pane_, dialogs_, proposed); });
+    dialogs_.saveAnswers = {Path("out.TXT")};
+    const std::string error = ErrorOf([&] { WriteResultsToFile(pane_, dialogs_, settings_); });
     EXPECT_EQ(
         error,
         "Cannot write to file: the character U+0394 in line #22 has no place in an 8-bit file");
     EXPECT_EQ(ReadBytes(Path("out.TXT")), "old\r\n");
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"out.TXT"});
-}
-
-TEST_F(ResultsOutputTest, FullDiskLeavesTheOldFile) {
-    testing::SmallDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-    for (int i = 0; i < 10; ++i) Append(pane_, Fixture("c025.out"));  // 80 KB
-    WriteBytes(disk.path("out.TXT"), "old\r\n");
-    dialogs_.saveAnswer = disk.path("out.TXT");
-    QString proposed;
-    EXPECT_EQ(ErrorOf([&] { WriteResultsToFile(pane_, dialogs_, proposed); }),
-              "Stream write error");
-    EXPECT_EQ(ReadBytes(disk.path("out.TXT")), "old\r\n");
-}
-
-TEST_F(ResultsOutputTest, MissingFolderCannotBeCreated) {
-    Append(pane_, Fixture("c005.out"));
-    dialogs_.saveAnswer = Path("no such folder/out.TXT");
-    QString proposed;
-    EXPECT_EQ(ErrorOf([&] { WriteResultsToFile(pane_, dialogs_, proposed); }),
-              "Cannot create file " + Path("no such folder/out.TXT").toStdString());
 }
 
 // ---- Print
@@ -389,14 +345,14 @@ TEST_F(ResultsOutputTest, NoDefaultPrinterStopsBeforeTheDialog) {
     dialogs_.pdfPath = Path("never.pdf");
     EXPECT_EQ(ErrorOf([&] { PrintResults(pane_, dialogs_); }),
               "There is no default printer currently selected");
-    EXPECT_EQ(dialogs_.printDialogs, 0);
+    EXPECT_TRUE(dialogs_.boxes.isEmpty());
     EXPECT_FALSE(QFile::exists(dialogs_.pdfPath));
 }
 
 TEST_F(ResultsOutputTest, CancelledPrintDialogPrintsNothing) {
     Append(pane_, Fixture("c005.out"));
     PrintResults(pane_, dialogs_);
-    EXPECT_EQ(dialogs_.printDialogs, 1);
+    EXPECT_EQ(dialogs_.boxes, QStringList{"Print"});
     EXPECT_TRUE(QDir(dir_.path()).isEmpty());
 }
 
@@ -419,7 +375,7 @@ TEST_F(ResultsOutputTest, SecondJobWhilePrintingIsRefused) {
 
     dialogs_.pdfPath = Path("second.pdf");
     EXPECT_EQ(ErrorOf([&] { PrintResults(pane_, dialogs_); }), "Printing in progress");
-    EXPECT_EQ(dialogs_.printDialogs, 1);
+    EXPECT_EQ(dialogs_.boxes, QStringList{"Print"});
     EXPECT_FALSE(QFile::exists(dialogs_.pdfPath));
 
     running.reset();  // an abandoned job ends with its canvas
@@ -433,20 +389,21 @@ TEST_F(ResultsOutputTest, ResultsMenuOfTheWindow) {
     QFile::copy(VEMTRA_FIXTURES "/conformance/cases/c005.CID", input);
     TCalib_Form form(dialogs_, {input});
     form.ShowAtStartUp();
-    form.OrderComboBox1->setCurrentIndex(4);
-    form.calc_btn->click();
-    ASSERT_TRUE(form.Results1->menuAction()->isEnabled());
+    form.findChild<QComboBox*>("OrderComboBox1")->setCurrentIndex(4);
+    form.findChild<QPushButton*>("calc_btn")->click();
+    ASSERT_TRUE(form.findChild<QAction*>("Results1")->isEnabled());
 
-    dialogs_.saveAnswer = Path("results.TXT");
-    form.Writetofile1->trigger();
+    dialogs_.saveAnswers = {Path("results.TXT")};
+    form.findChild<QAction*>("Writetofile1")->trigger();
     ASSERT_EQ(dialogs_.saveDialogs.size(), 1u);
     EXPECT_EQ(dialogs_.saveDialogs[0].fileName, Path("c005.TXT"));
     EXPECT_EQ(ReadBytes(Path("results.TXT")), Fixture("c005.out"));
 
     dialogs_.pdfPath = Path("results.pdf");
-    form.Print1->trigger();
-    EXPECT_EQ(Joined(PrintedPages(dialogs_.pdfPath)), RightTrimmed(PaneLines(*form.Memo_out)));
-    EXPECT_EQ(PaneLines(*form.Memo_out).size(), 22);
+    form.findChild<QAction*>("Print1")->trigger();
+    const QPlainTextEdit& results = *form.findChild<QPlainTextEdit*>("Memo_out");
+    EXPECT_EQ(Joined(PrintedPages(dialogs_.pdfPath)), RightTrimmed(PaneLines(results)));
+    EXPECT_EQ(PaneLines(results).size(), 22);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Dialogs for the window's tests: answers are scripted in advance, every box is recorded.
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -18,8 +19,12 @@ class ScriptedDialogs : public Dialogs {
     std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
 
+    // The print dialog prints to this PDF file; it is cancelled while the name is empty.
+    QString pdfPath;
+    bool hasDefaultPrinter = true;
+
     // Every box in order, as "Confirm: ...", "Message: ...", "Error: ..." and
-    // "Open" / "Save" for the file dialogs.
+    // "Open" / "Save" / "Print" for the dialogs.
     QStringList boxes;
     std::vector<FileDialogSettings> openDialogs;
     std::vector<FileDialogSettings> saveDialogs;
@@ -42,8 +47,14 @@ class ScriptedDialogs : public Dialogs {
         saveDialogs.push_back(settings);
         return Take(saveAnswers).value_or(std::nullopt);
     }
-    bool HasDefaultPrinter() override { return false; }
-    bool RunPrintDialog(QPrinter&) override { return false; }
+    bool HasDefaultPrinter() override { return hasDefaultPrinter; }
+    bool RunPrintDialog(QPrinter& printer) override {
+        Record("Print");
+        if (pdfPath.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        return true;
+    }
 
   private:
     void Record(const QString& box) {

@@ -25,43 +25,57 @@ TEST_F(StartUp, ShowsTheStartStateWithoutArguments) {
     EXPECT_EQ(State(), expected);
     EXPECT_TRUE(dialogs_.boxes.isEmpty());
     EXPECT_EQ(EditorText(), "");
-    EXPECT_EQ(form.OrderComboBox1->currentIndex(), 1);
-    EXPECT_EQ(form.OrderComboBox1->currentText(), " 2nd order approximation");
-    EXPECT_FALSE(form.ME_CheckBox->isChecked());
-    EXPECT_TRUE(form.New1->isEnabled() && form.Open1->isEnabled() && form.Exit1->isEnabled());
-    EXPECT_EQ(form.focusWidget(), form.calc_btn);
+    EXPECT_EQ(OrderList()->currentIndex(), 1);
+    EXPECT_EQ(OrderList()->currentText(), " 2nd order approximation");
+    EXPECT_FALSE(OffsetBox()->isChecked());
+    EXPECT_TRUE(Action("New1")->isEnabled() && Action("Open1")->isEnabled() &&
+                Action("Exit1")->isEnabled());
+    EXPECT_EQ(form.focusWidget(), Child("calc_btn"));
     EXPECT_EQ(form.pos(), QPoint(16, 9));
     EXPECT_TRUE(form.isVisible());
+}
 
-    // The dialogs as configured for Parts that use them.
-    EXPECT_EQ(form.OpenCIDDialog.filter,
-              "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)");
-    EXPECT_TRUE(form.OpenCIDDialog.fileMustExist);
-    EXPECT_FALSE(form.OpenCIDDialog.overwritePrompt);
-    EXPECT_EQ(form.OpenCIDDialog.defaultSuffix, "");
-    EXPECT_EQ(form.SaveCIDDialog.filter, form.OpenCIDDialog.filter);
-    EXPECT_EQ(form.SaveCIDDialog.defaultSuffix, "IN");
-    EXPECT_TRUE(form.SaveCIDDialog.overwritePrompt);
-    EXPECT_EQ(form.SaveTXTDialog.filter, "Text files (*.TXT)");
-    EXPECT_EQ(form.SaveTXTDialog.defaultSuffix, "TXT");
-    EXPECT_TRUE(form.SaveTXTDialog.overwritePrompt);
-    for (const FileDialogSettings* d :
-         {&form.OpenCIDDialog, &form.SaveCIDDialog, &form.SaveTXTDialog})
+// Open, Save as and Write to file each show their own dialog settings; every folder is left
+// to the platform.
+TEST_F(StartUp, FileDialogsShowTheirFiltersSuffixesAndPrompts) {
+    Start();
+    Pick("Open1");
+    Pick("New1");
+    Pick("Saveas1");
+    ClickCalculate();  // the template alone gives a report, so Write to file is available
+    ASSERT_TRUE(Action("Results1")->isEnabled());
+    Pick("Writetofile1");
+    ASSERT_EQ(dialogs_.boxes, QStringList({"Open", "Save", "Save"}));
+    const FileDialogSettings& open = dialogs_.openDialogs.at(0);
+    const FileDialogSettings& saveInput = dialogs_.saveDialogs.at(0);
+    const FileDialogSettings& saveResults = dialogs_.saveDialogs.at(1);
+    EXPECT_EQ(open.filter, "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)");
+    EXPECT_TRUE(open.fileMustExist);
+    EXPECT_FALSE(open.overwritePrompt);
+    EXPECT_EQ(open.defaultSuffix, "");
+    EXPECT_EQ(saveInput.filter, open.filter);
+    EXPECT_EQ(saveInput.defaultSuffix, "IN");
+    EXPECT_TRUE(saveInput.overwritePrompt);
+    EXPECT_FALSE(saveInput.fileMustExist);
+    EXPECT_EQ(saveResults.filter, "Text files (*.TXT)");
+    EXPECT_EQ(saveResults.defaultSuffix, "TXT");
+    EXPECT_TRUE(saveResults.overwritePrompt);
+    EXPECT_FALSE(saveResults.fileMustExist);
+    for (const FileDialogSettings* d : {&open, &saveInput, &saveResults})
         EXPECT_EQ(d->initialFolder, "");
 }
 
-TEST_F(StartUp, BuildsTheControlsAndMenusAsDescribed) {
+TEST_F(StartUp, BuildsNamedControlsCaptionsMenusAndPanes) {
     TCalib_Form& form = Start();
-    EXPECT_EQ(form.calc_btn->text(), "calculate");
-    EXPECT_EQ(form.ME_CheckBox->text(), "use ME- offset (32768)");
-    EXPECT_EQ(form.GroupBox1->title(), "Editor  /  Results");
+    EXPECT_EQ(Child<QPushButton>("calc_btn")->text(), "calculate");
+    EXPECT_EQ(OffsetBox()->text(), "use ME- offset (32768)");
+    EXPECT_EQ(Child<QGroupBox>("GroupBox1")->title(), "Editor  /  Results");
     QStringList items;
-    for (int i = 0; i < form.OrderComboBox1->count(); ++i)
-        items << form.OrderComboBox1->itemText(i);
+    for (int i = 0; i < OrderList()->count(); ++i) items << OrderList()->itemText(i);
     EXPECT_EQ(items, QStringList({" 1st order approximation", " 2nd order approximation",
                                   " 3rd order approximation", " 4th order approximation",
                                   " 5th order approximation"}));
-    EXPECT_FALSE(form.OrderComboBox1->isEditable());
+    EXPECT_FALSE(OrderList()->isEditable());
 
     // Names are the object names too.
     for (const char* name : {"rawdataMemo", "calc_btn", "MainMenu1", "File1", "New1", "Open1",
@@ -80,17 +94,17 @@ TEST_F(StartUp, BuildsTheControlsAndMenusAsDescribed) {
         }
         return result;
     };
-    EXPECT_EQ(form.File1->title(), "&File");
-    EXPECT_EQ(texts(form.File1), QStringList({"New", "Open", "Save", "Save as ...", "Exit"}));
-    EXPECT_EQ(form.Results1->title(), "Results");
-    EXPECT_EQ(texts(form.Results1), QStringList({"Write to file", "Print"}));
-    EXPECT_EQ(form.MainMenu1->actions(),
-              QList<QAction*>({form.File1->menuAction(), form.Results1->menuAction()}));
+    EXPECT_EQ(Child<QMenu>("File1")->title(), "&File");
+    EXPECT_EQ(texts(Child<QMenu>("File1")),
+              QStringList({"New", "Open", "Save", "Save as ...", "Exit"}));
+    EXPECT_EQ(Child<QMenu>("Results1")->title(), "Results");
+    EXPECT_EQ(texts(Child<QMenu>("Results1")), QStringList({"Write to file", "Print"}));
+    EXPECT_EQ(Child<QMenuBar>("MainMenu1")->actions(),
+              QList<QAction*>({Child<QMenu>("File1")->menuAction(), Action("Results1")}));
 
     // Panes: fixed pitch, the editor with a vertical bar only, the results pane read-only
     // with both; neither wraps.
-    for (const QPlainTextEdit* pane :
-         {static_cast<QPlainTextEdit*>(form.rawdataMemo), form.Memo_out}) {
+    for (const QPlainTextEdit* pane : {Editor(), Results()}) {
         const QFontMetrics metrics(pane->font());
         EXPECT_EQ(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW"))
             << QFontInfo(pane->font()).family().toStdString();
@@ -98,26 +112,26 @@ TEST_F(StartUp, BuildsTheControlsAndMenusAsDescribed) {
         EXPECT_EQ(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
         EXPECT_EQ(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     }
-    EXPECT_EQ(form.rawdataMemo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(form.Memo_out->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_FALSE(form.rawdataMemo->isReadOnly());
-    EXPECT_TRUE(form.Memo_out->isReadOnly());
-    EXPECT_EQ(form.calc_btn->font().pixelSize(), 11);
-    EXPECT_EQ(form.OrderComboBox1->font().pixelSize(), 13);
+    EXPECT_EQ(Editor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Results()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_FALSE(Editor()->isReadOnly());
+    EXPECT_TRUE(Results()->isReadOnly());
+    EXPECT_EQ(Child<QPushButton>("calc_btn")->font().pixelSize(), 11);
+    EXPECT_EQ(OrderList()->font().pixelSize(), 13);
     // The captions fit the design widths.
     QStyleOptionButton check;
-    check.initFrom(form.ME_CheckBox);
-    const int textLeft = form.ME_CheckBox->style()
-                             ->subElementRect(QStyle::SE_CheckBoxContents, &check, form.ME_CheckBox)
+    check.initFrom(OffsetBox());
+    const int textLeft = OffsetBox()
+                             ->style()
+                             ->subElementRect(QStyle::SE_CheckBoxContents, &check, OffsetBox())
                              .left();
-    EXPECT_LE(
-        textLeft + form.ME_CheckBox->fontMetrics().horizontalAdvance(form.ME_CheckBox->text()),
-        form.ME_CheckBox->width());
+    EXPECT_LE(textLeft + OffsetBox()->fontMetrics().horizontalAdvance(OffsetBox()->text()),
+              OffsetBox()->width());
     QStyleOptionComboBox combo;
-    combo.initFrom(form.OrderComboBox1);
-    const QRect field = form.OrderComboBox1->style()->subControlRect(
-        QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField, form.OrderComboBox1);
-    EXPECT_LE(form.OrderComboBox1->fontMetrics().horizontalAdvance(" 2nd order approximation"),
+    combo.initFrom(OrderList());
+    const QRect field = OrderList()->style()->subControlRect(
+        QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField, OrderList());
+    EXPECT_LE(OrderList()->fontMetrics().horizontalAdvance(" 2nd order approximation"),
               field.width());
 }
 
@@ -125,10 +139,10 @@ TEST_F(StartUp, BuildsTheControlsAndMenusAsDescribed) {
 TEST_F(StartUp, TabOrderRunsThroughBothPanes) {
     TCalib_Form& form = Start();
     form.activateWindow();
-    form.calc_btn->setFocus();
+    Child("calc_btn")->setFocus();
     QCoreApplication::processEvents();
-    const QList<QWidget*> order = {form.ME_CheckBox, form.rawdataMemo, form.Memo_out,
-                                   form.OrderComboBox1, form.calc_btn};
+    const QList<QWidget*> order = {OffsetBox(), Editor(), Results(), OrderList(),
+                                   Child("calc_btn")};
     for (QWidget* next : order) {
         QWidget* current = QApplication::focusWidget();
         ASSERT_NE(current, nullptr);
@@ -136,24 +150,22 @@ TEST_F(StartUp, TabOrderRunsThroughBothPanes) {
         QCoreApplication::sendEvent(current, &tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
     }
-    EXPECT_EQ(form.rawdataMemo->toPlainText(), "");
+    EXPECT_EQ(Editor()->toPlainText(), "");
 }
 
 // Shift+Enter breaks the line as Enter does: two blocks, no line separator character.
 TEST_F(StartUp, ShiftEnterBreaksALine) {
-    TCalib_Form& form = Start();
+    Start();
     for (const Qt::KeyboardModifiers modifiers :
          {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
-        form.rawdataMemo->clear();
-        form.rawdataMemo->insertPlainText("12 3");
+        Editor()->clear();
+        Editor()->insertPlainText("12 3");
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, modifiers, "\r");
-        QCoreApplication::sendEvent(form.rawdataMemo, &enter);
-        form.rawdataMemo->insertPlainText("4 5");
-        EXPECT_EQ(form.rawdataMemo->document()->blockCount(), 2);
-        EXPECT_EQ(form.EditorLineCount(), 2);
-        EXPECT_EQ(form.EditorLine(1), u"4 5");
-        EXPECT_FALSE(
-            form.rawdataMemo->document()->firstBlock().text().contains(QChar::LineSeparator));
+        QCoreApplication::sendEvent(Editor(), &enter);
+        Editor()->insertPlainText("4 5");
+        EXPECT_EQ(Editor()->document()->blockCount(), 2);
+        EXPECT_EQ(Editor()->document()->findBlockByNumber(1).text(), "4 5");
+        EXPECT_FALSE(Editor()->document()->firstBlock().text().contains(QChar::LineSeparator));
     }
 }
 

@@ -1,10 +1,12 @@
-// Save, Save as and Write to file against targets that cannot be written: the error box, the
-// old target kept byte for byte, no stray file beside it, and the window as it was.
+// Save, Save as and Write to file against every kind of target that cannot be written (a
+// folder that is gone, a full disk, a folder in the file's place, a read-only file): the error
+// box, the old target kept byte for byte, no stray file beside it, and the window as it was.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
+#include <tuple>
 
 #include "form_fixture.h"
 #include "unprivileged.h"
@@ -20,11 +22,7 @@ const QByteArray kCid = "; probe\r\n18162 37.5233\r\n18953 42.6133\r\n32537 130.
 enum class Command { Save, SaveAs, WriteToFile };
 enum class Fault { MissingFolder, FullDisk, Folder, ReadOnly };
 
-struct FaultCase {
-    const char* name;
-    Command command;
-    Fault fault;
-};
+using FaultCase = std::tuple<Command, Fault>;
 
 // What stands at path: a file's bytes, or a folder and the names in it.
 QByteArray Contents(const QString& path) {
@@ -43,7 +41,7 @@ class WriteFaults : public testing::FormTest, public ::testing::WithParamInterfa
   protected:
     // The window with a modified document and, for Write to file, a report in the pane. Save
     // writes the file it opened, so that file is the target here.
-    void Prepare(Command command, const QString& target, bool bigText) {
+    void Prepare(Command command, const QString& target) {
         Start();
         switch (command) {
             case Command::Save:
@@ -57,13 +55,13 @@ class WriteFaults : public testing::FormTest, public ::testing::WithParamInterfa
                     File("c005.CID", ReadBytes(testing::Fixture("conformance/cases/c005.CID")))};
                 break;
         }
-        form_->Open1Click();
+        Pick("Open1");
         if (command == Command::WriteToFile) {
-            form_->calc_btn->click();
-            ASSERT_TRUE(form_->Results1->menuAction()->isEnabled());
-            ASSERT_FALSE(form_->Memo_out->document()->isEmpty());
+            ClickCalculate();
+            ASSERT_TRUE(Action("Results1")->isEnabled());
+            ASSERT_FALSE(Results()->document()->isEmpty());
         }
-        Type(bigText ? QString(100 * 1024, 'x') : QString("; edited\n"));
+        Type("; edited\n");
         ASSERT_TRUE(State().modified);
     }
 
@@ -71,39 +69,39 @@ class WriteFaults : public testing::FormTest, public ::testing::WithParamInterfa
         switch (command) {
             case Command::Save:
                 dialogs_.confirmAnswers = {true};
-                form_->Save1->trigger();
+                Pick("Save1");
                 break;
             case Command::SaveAs:
                 dialogs_.saveAnswers = {target};
-                form_->Saveas1->trigger();
+                Pick("Saveas1");
                 break;
             case Command::WriteToFile:
                 dialogs_.saveAnswers = {target};
-                form_->Writetofile1->trigger();
+                Pick("Writetofile1");
                 break;
         }
     }
 };
 
 TEST_P(WriteFaults, OnlyTheErrorBoxComesOfIt) {
-    const FaultCase& c = GetParam();
-    if (c.fault == Fault::ReadOnly) SKIP_UNLESS_UNPRIVILEGED();
+    const auto [command, fault] = GetParam();
+    if (fault == Fault::ReadOnly) SKIP_UNLESS_UNPRIVILEGED();
     std::unique_ptr<testing::SmallDisk> disk;
-    const QString name = c.command == Command::WriteToFile ? "T.TXT" : "T.CID";
+    const QString name = command == Command::WriteToFile ? "T.TXT" : "T.CID";
     QString target = Path(name);
-    if (c.fault == Fault::MissingFolder) {
+    if (fault == Fault::MissingFolder) {
         ASSERT_TRUE(QDir(dir_.path()).mkdir("gone"));
         target = Path("gone/" + name);
-    } else if (c.fault == Fault::FullDisk) {
+    } else if (fault == Fault::FullDisk) {
         disk = std::make_unique<testing::SmallDisk>();
         if (!disk->mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
         target = disk->path(name);
     }
     testing::WriteBytes(target, kCid);
-    ASSERT_NO_FATAL_FAILURE(Prepare(c.command, target, c.fault == Fault::FullDisk));
+    ASSERT_NO_FATAL_FAILURE(Prepare(command, target));
 
     // The fault comes after Open, which needs Save's file to be there.
-    switch (c.fault) {
+    switch (fault) {
         case Fault::MissingFolder:
             ASSERT_TRUE(QDir(Path("gone")).removeRecursively());
             break;
@@ -116,52 +114,55 @@ TEST_P(WriteFaults, OnlyTheErrorBoxComesOfIt) {
                 target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
             break;
         case Fault::FullDisk:
+            // Whatever room is left goes to a filler; the first byte written then fails.
+            testing::WriteBytes(disk->path("filler"), QByteArray(128 * 1024, 'f'));
             break;
     }
     const FormState before = State();
     const QString editor = EditorText();
-    const QString report = form_->Memo_out->toPlainText();
+    const QString report = Results()->toPlainText();
     const QByteArray old = Contents(target);
     const QString folder = QFileInfo(target).path();
     const QStringList neighbours = Entries(folder);
     dialogs_.boxes.clear();
 
-    Run(c.command, target);
+    Run(command, target);
 
-    const QString error = c.fault == Fault::FullDisk ? "Error: Stream write error"
-                                                     : "Error: Cannot create file " + target;
-    const QString first = c.command == Command::Save ? testing::kOverwriteQuestion : "Save";
+    const QString error = fault == Fault::FullDisk ? "Error: Stream write error"
+                                                   : "Error: Cannot create file " + target;
+    const QString first = command == Command::Save ? testing::kOverwriteQuestion : "Save";
     EXPECT_EQ(dialogs_.boxes, QStringList({first, error}));
     EXPECT_EQ(Contents(target), old);
     EXPECT_EQ(Entries(folder), neighbours);
     // The save dialogs keep the chosen name as their next proposal; nothing else moves.
     FormState expected = before;
-    if (c.command == Command::SaveAs) expected.proposedSave = target;
-    if (c.command == Command::WriteToFile) expected.proposedResults = target;
+    if (command == Command::SaveAs) expected.proposedSave = target;
+    if (command == Command::WriteToFile) expected.proposedResults = target;
     EXPECT_EQ(State(), expected);
     EXPECT_EQ(EditorText(), editor);
-    EXPECT_EQ(form_->Memo_out->toPlainText(), report);
+    EXPECT_EQ(Results()->toPlainText(), report);
 }
 
+// "SaveAsFullDisk", "WriteToFileReadOnly", ...
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
-    return info.param.name;
+    static const char* const commands[] = {"Save", "SaveAs", "WriteToFile"};
+    static const char* const faults[] = {"MissingFolder", "FullDisk", "OverFolder", "ReadOnly"};
+    return std::string(commands[static_cast<int>(std::get<0>(info.param))]) +
+           faults[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, WriteFaults,
-    ::testing::Values(FaultCase{"SaveMissingFolder", Command::Save, Fault::MissingFolder},
-                      FaultCase{"SaveFullDisk", Command::Save, Fault::FullDisk},
-                      FaultCase{"SaveOverFolder", Command::Save, Fault::Folder},
-                      FaultCase{"SaveAsOverFolder", Command::SaveAs, Fault::Folder},
-                      FaultCase{"WriteToFileOverFolder", Command::WriteToFile, Fault::Folder}),
-    CaseName);
+const auto kCommands = ::testing::Values(Command::Save, Command::SaveAs, Command::WriteToFile);
+
+INSTANTIATE_TEST_SUITE_P(Commands, WriteFaults,
+                         ::testing::Combine(kCommands,
+                                            ::testing::Values(Fault::MissingFolder, Fault::FullDisk,
+                                                              Fault::Folder)),
+                         CaseName);
 
 // Root ignores permission bits: PermissionCases.HoldForAnUnprivilegedUser runs these as nobody.
-INSTANTIATE_TEST_SUITE_P(
-    Unprivileged, WriteFaults,
-    ::testing::Values(FaultCase{"SaveAsReadOnly", Command::SaveAs, Fault::ReadOnly},
-                      FaultCase{"WriteToFileReadOnly", Command::WriteToFile, Fault::ReadOnly}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Unprivileged, WriteFaults,
+                         ::testing::Combine(kCommands, ::testing::Values(Fault::ReadOnly)),
+                         CaseName);
 
 }  // namespace
 }  // namespace vemtra

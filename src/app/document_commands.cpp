@@ -1,0 +1,155 @@
+#include "app/document_commands.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QPlainTextEdit>
+
+#include "app/document_template.h"
+#include "app/safe_write.h"
+#include "app/text_panes.h"
+#include "core/platform_error.h"
+
+namespace vemtra {
+namespace {
+
+constexpr const char* kCaptionPrefix = "Vemtra 1.5 : ";
+constexpr const char* kNewCaption = "Vemtra 1.5 : entering new calibration data ";
+constexpr const char* kInputFilter = "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)";
+constexpr const char* kResultsFilter = "Text files (*.TXT)";
+
+// Reads the named file. The reader takes "-" for standard input, so a file of that name is
+// read as "./-", yet its error names it as the user did.
+std::string ReadNamedFile(const std::string& name) {
+    if (name != "-") return ReadInputFile(name);
+    try {
+        return ReadInputFile("./-");
+    } catch (const PlatformError& error) {
+        if (error.what() != CannotOpenFile("./-")) throw;
+        throw PlatformError(CannotOpenFile(name));
+    }
+}
+
+}  // namespace
+
+DocumentCommands::DocumentCommands(QPlainTextEdit& editor, Dialogs& dialogs, QStringList arguments,
+                                   QObject* parent)
+    : QObject(parent), editor_(editor), dialogs_(dialogs), arguments_(std::move(arguments)) {}
+
+bool DocumentCommands::StartUp() {
+    OpenCIDDialog.initialFolder.clear();
+    OpenCIDDialog.fileMustExist = true;
+    OpenCIDDialog.overwritePrompt = false;
+    OpenCIDDialog.filter = kInputFilter;
+    OpenCIDDialog.defaultSuffix.clear();
+    SaveTXTDialog.defaultSuffix = "TXT";
+    SaveTXTDialog.filter = kResultsFilter;
+    SaveTXTDialog.overwritePrompt = true;
+    SaveTXTDialog.fileMustExist = false;
+    SaveTXTDialog.initialFolder = OpenCIDDialog.initialFolder;
+    SaveCIDDialog.defaultSuffix = "IN";
+    SaveCIDDialog.filter = OpenCIDDialog.filter;
+    SaveCIDDialog.overwritePrompt = true;
+    SaveCIDDialog.fileMustExist = false;
+    SaveCIDDialog.initialFolder = OpenCIDDialog.initialFolder;
+    OpenedFromFile = false;
+    if (arguments_.isEmpty()) return false;
+    OpenCIDDialog.fileName = arguments_.constFirst();
+    return true;
+}
+
+bool DocumentCommands::IsModified() const {
+    return editor_.document()->isModified();
+}
+
+// Leaving the save dialog after answering Yes stops the caller, so the text the user wanted
+// kept is not thrown away.
+bool DocumentCommands::MaybeSave() {
+    if (!IsModified() || !dialogs_.Confirm(kSaveQuestion)) return true;
+    return SaveAs();
+}
+
+void DocumentCommands::New() {
+    if (!MaybeSave()) return;
+    SaveCIDDialog.fileName.clear();
+    const QStringList lines = NewDocumentTemplate(QDateTime::currentDateTime(), QLocale::system());
+    editor_.setPlainText(lines.join('\n') + '\n');
+    editor_.moveCursor(QTextCursor::End);
+    editor_.document()->setModified(true);
+    editor_.setFocus();
+    emit resultsDiscarded();
+    OpenedFromFile = false;
+    emit saveCommandsEnabled(false, true);
+    emit captionChanged(kNewCaption);
+}
+
+void DocumentCommands::Open() {
+    if (!MaybeSave()) return;
+    // With a command-line argument, every Open reloads that file without a dialog.
+    if (!arguments_.isEmpty()) {
+        LoadFile(OpenCIDDialog.fileName);
+    } else if (const std::optional<QString> picked = dialogs_.OpenFile(OpenCIDDialog)) {
+        LoadFile(*picked);
+    }
+    emit resultsDiscarded();
+    AnnounceFile(OpenCIDDialog.fileName);
+}
+
+void DocumentCommands::LoadFile(const QString& name) {
+    const std::string local = QFile::encodeName(name).toStdString();
+    DocumentText document = SplitDocumentText(ReadNamedFile(local));
+    // A file that could not be read changes nothing, its name included, so Save still means
+    // the file whose text the editor holds.
+    OpenCIDDialog.fileName = name;
+    if (IsInFileName(local)) {
+        // The conversion edits the loaded text; when it stops, the lines converted so far stay.
+        int replaced = 0;
+        try {
+            ConvertInDocument(document, replaced);
+        } catch (...) {
+            SetEditorDocument(document, replaced > 0);
+            throw;
+        }
+        SetEditorDocument(document, replaced > 0);
+    } else {
+        SetEditorDocument(document, false);
+    }
+    SaveCIDDialog.fileName = name;
+    SaveTXTDialog.fileName = QFile::decodeName(QByteArray::fromStdString(ResultsFileName(local)));
+    OpenedFromFile = true;
+    emit saveCommandsEnabled(true, true);
+}
+
+void DocumentCommands::Save() {
+    if (!OpenedFromFile) return;
+    if (!dialogs_.Confirm(kOverwriteQuestion)) return;
+    // Always the file Open loaded, also after a Save as elsewhere.
+    SaveFile(OpenCIDDialog.fileName);
+    editor_.document()->setModified(false);
+}
+
+bool DocumentCommands::SaveAs() {
+    const std::optional<QString> chosen = dialogs_.SaveFile(SaveCIDDialog);
+    if (!chosen) return false;
+    SaveCIDDialog.fileName = *chosen;
+    SaveFile(*chosen);
+    AnnounceFile(*chosen);
+    editor_.document()->setModified(false);
+    return true;
+}
+
+void DocumentCommands::SaveFile(const QString& name) {
+    const std::string bytes = DocumentFileBytes(DocumentOf(*editor_.document()));
+    WriteFileSafely(name, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void DocumentCommands::SetEditorDocument(const DocumentText& document, bool modified) {
+    editor_.setPlainText(PaneTextOf(document));
+    editor_.document()->setModified(modified);
+}
+
+void DocumentCommands::AnnounceFile(const QString& name) {
+    emit captionChanged(kCaptionPrefix + ('"' + name + '"'));
+}
+
+}  // namespace vemtra
