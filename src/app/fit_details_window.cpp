@@ -116,7 +116,6 @@ FitDetailsWindow::FitDetailsWindow(FitSource& source, Dialogs& dialogs, QWidget*
              free.top() + (free.height() - size.height()) / 2);
     }
     resize(size.expandedTo(minimumSize()));
-    Refresh();
 }
 
 void FitDetailsWindow::BuildControls() {
@@ -250,17 +249,21 @@ void FitDetailsWindow::BuildControls() {
     setTabOrder(printButton, closeButton);
 }
 
-FitDetailsWindow* FitDetailsWindow::ShowSingle(QPointer<FitDetailsWindow>& instance,
-                                               FitSource& source, Dialogs& dialogs,
-                                               QWidget* parent) {
-    if (!instance) instance = new FitDetailsWindow(source, dialogs, parent);
-    instance->show();
-    instance->raise();
-    instance->activateWindow();
-    return instance;
+void FitDetailsWindow::Present() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void FitDetailsWindow::showEvent(QShowEvent* event) {
+    if (stale_) Refresh();
+    QWidget::showEvent(event);
 }
 
 void FitDetailsWindow::Refresh() {
+    // A hidden window costs nothing per run.
+    stale_ = !isVisible();
+    if (stale_) return;
     run_ = source_.lastRun();
     evidence_.reset();
     evidenceError_.clear();

@@ -2,7 +2,6 @@
 // The "Fit details" window: the calibration curve, the residuals, the evidence, the
 // comparison of orders, and a field that evaluates a new raw reading. One instance at a time,
 // not modal; it follows every run of the main window through Refresh.
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -29,9 +28,8 @@ class FitDetailsWindow : public QWidget {
   public:
     FitDetailsWindow(FitSource& source, Dialogs& dialogs, QWidget* parent = nullptr);
 
-    // Shows the window, creating it on first use, raising it afterwards.
-    static FitDetailsWindow* ShowSingle(QPointer<FitDetailsWindow>& instance, FitSource& source,
-                                        Dialogs& dialogs, QWidget* parent);
+    // Shows the window brought up to date, raised and active.
+    void Present();
 
     // What the window shows, for the tests and the benchmark.
     const std::optional<FitEvidence>& evidence() const { return evidence_; }
@@ -57,12 +55,15 @@ class FitDetailsWindow : public QWidget {
     QPushButton* closeButton;
 
   public slots:
-    // Reads the source's last run again and shows it.
+    // Reads the source's last run again and shows it; a hidden window does so when shown.
     void Refresh();
     // The commands; errors go to the error box.
     void UseSelectedOrder();
     void SavePlots();
     void PrintDetails();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     void BuildControls();
@@ -81,6 +82,7 @@ class FitDetailsWindow : public QWidget {
     QString evidenceError_;
     FitPlotData data_;
     QString lastPlotName_;
+    bool stale_ = true;  // a run finished while the window was hidden
 };
 
 // What the Evaluate field shows for text typed as a raw reading.

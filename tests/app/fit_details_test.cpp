@@ -23,33 +23,11 @@
 
 #include "app/fit_charts.h"
 #include "app/fit_details_window.h"
-#include "app/fit_evidence_text.h"
 #include "app/fit_export.h"
 #include "form_fixture.h"
 
 namespace vemtra::testing {
 namespace {
-
-// The main window as the details window sees it.
-class FormFitSource : public FitSource {
-  public:
-    explicit FormFitSource(TCalib_Form& form) : form_(form) {}
-    std::optional<RunResult> lastRun() const override { return last_; }
-    void selectOrderAndCalculate(int order) override {
-        form_.SelectOrder(order - 1);
-        Calculate();
-    }
-    void Calculate() {
-        const RunResult run = CalculationRun(form_);
-        last_ = run.ending == RunEnding::Report ? std::optional(run) : std::nullopt;
-        if (window) window->Refresh();
-    }
-    FitDetailsWindow* window = nullptr;
-
-  private:
-    TCalib_Form& form_;
-    std::optional<RunResult> last_;
-};
 
 // Order 2 fits these 7 points (3 + 2x + x^2/2 with small errors); F for a third term is 1.86.
 const char* const kProbe7 = "1 5.52\n2 8.97\n3 13.51\n4 19.0\n5 25.49\n6 33.03\n7 41.48\n";
@@ -80,22 +58,18 @@ int SeriesCount(const QChartView* view, const char* name) {
 
 class FitDetails : public FormTest {
   protected:
+    // The main window with text in its editor after "calculate", and its "Fit details".
     FitDetailsWindow& Open(const QString& text, int orderIndex, bool offset = false) {
-        TCalib_Form& form = Start();
+        Start();
         Type(text);
-        form.OrderComboBox1->setCurrentIndex(orderIndex);
-        form.ME_CheckBox->setChecked(offset);
-        source_ = std::make_unique<FormFitSource>(form);
-        FitDetailsWindow* window =
-            FitDetailsWindow::ShowSingle(instance_, *source_, dialogs_, &form);
-        source_->window = window;
-        source_->Calculate();
+        OrderList()->setCurrentIndex(orderIndex);
+        OffsetBox()->setChecked(offset);
+        ClickCalculate();
+        Pick("FitDetails1");
+        auto* window = form_->findChild<FitDetailsWindow*>();
+        EXPECT_TRUE(window && window->isVisible());
         return *window;
     }
-    void TearDown() override { delete instance_; }
-
-    std::unique_ptr<FormFitSource> source_;
-    QPointer<FitDetailsWindow> instance_;
 };
 
 TEST_F(FitDetails, FollowsACalculation) {
@@ -138,8 +112,6 @@ TEST_F(FitDetails, FollowsACalculation) {
         ASSERT_FALSE(selected.isEmpty());
         EXPECT_EQ(window.orderTable->item(selected.first()->row(), 0)->text(),
                   QString::number(c.recommended) + " (recommended)");
-        instance_->close();
-        delete instance_;
     }
 }
 
@@ -147,8 +119,8 @@ TEST_F(FitDetails, UseThisOrderCalculatesAgainInTheMainWindow) {
     FitDetailsWindow& window = Open(kCubic16, 1);
     EXPECT_EQ(window.plotData().order, 2);
     window.useOrderButton->click();
-    EXPECT_EQ(form_->OrderComboBox1->currentIndex(), 2);
-    const QString report = form_->Memo_out->toPlainText();
+    EXPECT_EQ(OrderList()->currentIndex(), 2);
+    const QString report = Results()->toPlainText();
     EXPECT_TRUE(report.contains("A[3] =")) << report.toStdString();
     EXPECT_FALSE(report.contains("A[4] ="));
     EXPECT_EQ(window.plotData().order, 3);
@@ -159,7 +131,7 @@ TEST_F(FitDetails, UseThisOrderCalculatesAgainInTheMainWindow) {
 TEST_F(FitDetails, SaysSoWhenTheRunEndedWithoutAReport) {
     FitDetailsWindow& window = Open(kProbe7, 1);
     Type("not a data line\n");
-    source_->Calculate();
+    ClickCalculate();
     EXPECT_FALSE(window.hasReport());
     EXPECT_TRUE(window.status->text().contains("ended without a report"));
     EXPECT_FALSE(window.tabs->isEnabled());
@@ -167,15 +139,33 @@ TEST_F(FitDetails, SaysSoWhenTheRunEndedWithoutAReport) {
     EXPECT_EQ(window.coefficientTable->rowCount(), 0);
 }
 
-TEST_F(FitDetails, OpensOnceAndFitsA1024By768Screen) {
+TEST_F(FitDetails, IsTheLastResultsItemAndOpensOnce) {
     FitDetailsWindow& window = Open(kProbe7, 1);
-    FitDetailsWindow* again =
-        FitDetailsWindow::ShowSingle(instance_, *source_, dialogs_, form_.get());
-    EXPECT_EQ(again, &window);
-    EXPECT_LE(window.minimumWidth(), 1024);
-    EXPECT_LE(window.minimumHeight(), 700);
-    EXPECT_LE(window.width(), 1024);
-    EXPECT_LE(window.height(), 768);
+    const QList<QAction*> items = Child<QMenu>("Results1")->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[2]->objectName(), "FitDetails1");
+    EXPECT_EQ(items[2]->text(), "Fit details");
+    EXPECT_TRUE(items[2]->shortcut().isEmpty());
+    window.close();
+    Pick("FitDetails1");
+    EXPECT_EQ(form_->findChildren<FitDetailsWindow*>().size(), 1);
+    EXPECT_TRUE(window.isVisible());
+    // A run while the window is hidden shows when it opens again.
+    window.close();
+    OrderList()->setCurrentIndex(2);
+    ClickCalculate();
+    EXPECT_EQ(window.plotData().order, 2);
+    Pick("FitDetails1");
+    EXPECT_EQ(window.plotData().order, 3);
+}
+
+TEST_F(FitDetails, FitsA1024By768ScreenWithTipsAndTabOrder) {
+    FitDetailsWindow& window = Open(kProbe7, 1);
+    // The whole window with its frame and a panel on a 1024 x 768 screen.
+    for (const QSize& size : {window.minimumSize(), window.minimumSizeHint()}) {
+        EXPECT_LE(size.width(), 1000);
+        EXPECT_LE(size.height(), 700);
+    }
     for (QWidget* control : std::initializer_list<QWidget*>{
              window.outlierList, window.coefficientTable, window.orderTable, window.useOrderButton,
              window.evaluateField, window.savePlotsButton, window.printButton, window.closeButton})
@@ -348,25 +338,13 @@ TEST_F(FitDetails, SavesPngOfTheStatedSizeAndPdfWithText) {
         << dialogs_.boxes.join('|').toStdString();
 }
 
-// A print dialog that sends the job to a PDF file.
-class PdfPrintDialogs : public ScriptedDialogs {
-  public:
-    QString file;
-    bool HasDefaultPrinter() override { return true; }
-    bool RunPrintDialog(QPrinter& printer) override {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        return true;
-    }
-};
-
 TEST_F(FitDetails, PrintsChartsAndEvidence) {
     FitDetailsWindow& window = Open(kCubic16, 2);
-    PdfPrintDialogs printing;
-    printing.file = Path("details.pdf");
-    PrintDetails(window.plotData(), EvidenceLines(*window.evidence()), printing);
+    dialogs_.pdfPath = Path("details.pdf");
+    window.printButton->click();
+    EXPECT_EQ(dialogs_.boxes, QStringList{"Print"});
     QProcess text;
-    text.start("pdftotext", {printing.file, "-"});
+    text.start("pdftotext", {dialogs_.pdfPath, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
     ASSERT_GE(pages.size(), 2);
@@ -374,7 +352,8 @@ TEST_F(FitDetails, PrintsChartsAndEvidence) {
     EXPECT_TRUE(pages[0].contains("Residuals: order 3"));
     EXPECT_TRUE(pages[1].contains("Coefficients"));
     EXPECT_TRUE(pages[1].contains("<- recommended"));
-    // Without a default printer the window's Print says so.
+
+    dialogs_.hasDefaultPrinter = false;
     window.printButton->click();
     EXPECT_EQ(dialogs_.boxes.last(), "Error: There is no default printer currently selected");
 }
