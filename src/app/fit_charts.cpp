@@ -13,16 +13,35 @@
 namespace vemtra {
 namespace {
 
-// Value axes with a little room around the data, so no point sits on the frame.
+// 1, 2 or 5 times a power of ten, near span / 6: about six labelled ticks.
+double TickStep(double span) {
+    const double rough = span / 6;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * power >= rough) return m * power;
+    return 10 * power;
+}
+
+// Value axes with a little room around the data, so no point sits on the frame, and ends at
+// round values, so every tick is one. Fixed ticks: Qt's dynamic ticks do not return on a
+// span of 1e-19 (the differences of an exact fit).
 QValueAxis* Axis(const QString& title, double low, double high) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setLabelFormat("%.6g");
-    const double span = high - low;
-    const double pad = span > 0 ? span * 0.04 : std::max(1.0, std::abs(high) * 0.04);
-    axis->setRange(low - pad, high + pad);
-    axis->setTickCount(7);
-    axis->applyNiceNumbers();
+    if (!std::isfinite(low) || !std::isfinite(high)) low = -1, high = 1;
+    double span = high - low;
+    if (!(span > std::max(std::abs(low), std::abs(high)) * 1e-12)) {
+        const double half = high != 0 ? std::abs(high) * 0.01 : 1.0;
+        low -= half;
+        high += half;
+        span = high - low;
+    }
+    const double step = TickStep(span * 1.08);
+    const double first = std::floor((low - span * 0.04) / step) * step;
+    const double last = std::ceil((high + span * 0.04) / step) * step;
+    axis->setRange(first, last);
+    axis->setTickCount(static_cast<int>(std::lround((last - first) / step)) + 1);
     return axis;
 }
 

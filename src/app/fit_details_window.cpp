@@ -139,6 +139,7 @@ void FitDetailsWindow::BuildControls() {
         "Differences against the raw reading with the \u00b12s band; point at or click a point "
         "to see its row");
     auto* side = new QWidget;
+    side->setMinimumWidth(230);
     auto* sideLayout = new QVBoxLayout(side);
     auto* outlierLabel = new QLabel("Suspected ou&tliers (|standardized residual| > 3):");
     outlierLabel->setWordWrap(true);
