@@ -13,9 +13,9 @@
 namespace vemtra {
 namespace {
 
-// 1, 2 or 5 times a power of ten, near span / 6: about six labelled ticks.
+// 1, 2 or 5 times a power of ten, near span / 8: five to ten labelled ticks.
 double TickStep(double span) {
-    const double rough = span / 6;
+    const double rough = span / 8;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     for (const double m : {1.0, 2.0, 5.0})
         if (m * power >= rough) return m * power;
@@ -37,9 +37,9 @@ QValueAxis* Axis(const QString& title, double low, double high) {
         high += half;
         span = high - low;
     }
-    const double step = TickStep(span * 1.08);
-    const double first = std::floor((low - span * 0.04) / step) * step;
-    const double last = std::ceil((high + span * 0.04) / step) * step;
+    const double step = TickStep(span * 1.02);
+    const double first = std::floor((low - span * 0.01) / step) * step;
+    const double last = std::ceil((high + span * 0.01) / step) * step;
     axis->setRange(first, last);
     axis->setTickCount(static_cast<int>(std::lround((last - first) / step)) + 1);
     return axis;

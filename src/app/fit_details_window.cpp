@@ -177,7 +177,10 @@ void FitDetailsWindow::BuildControls() {
     statistics = new QLabel;
     statistics->setObjectName("statistics");
     statistics->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* coefficientsLabel = new QLabel("Coe&fficients:");
+    coefficientsLabel->setBuddy(coefficientTable);
     evidenceLayout->addWidget(digitsWarning);
+    evidenceLayout->addWidget(coefficientsLabel);
     evidenceLayout->addWidget(coefficientTable, 1);
     evidenceLayout->addWidget(statistics);
     tabs->addTab(evidencePage, "&Evidence");
@@ -196,6 +199,9 @@ void FitDetailsWindow::BuildControls() {
     auto* ordersRow = new QHBoxLayout;
     ordersRow->addWidget(new QLabel("The recommended order is highlighted."), 1);
     ordersRow->addWidget(useOrderButton);
+    auto* ordersLabel = new QLabel("Or&ders 1 to 5 (choose one with the arrow keys):");
+    ordersLabel->setBuddy(orderTable);
+    ordersLayout->addWidget(ordersLabel);
     ordersLayout->addWidget(orderTable, 1);
     ordersLayout->addLayout(ordersRow);
     tabs->addTab(ordersPage, "&Orders");
