@@ -123,11 +123,13 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
         std::vector<mpz_class>& power = scaled.power[i];
         power.resize(kMaxPower + 1);
         power[0] = 1;
-        for (int k = 1; k <= kMaxPower; ++k) power[k] = power[k - 1] * x;
+        for (int k = 1; k <= kMaxPower; ++k)
+            mpz_mul(power[k].get_mpz_t(), power[k - 1].get_mpz_t(), x.get_mpz_t());
         for (int k = 0; k <= kMaxPower; ++k) scaled.powerSums[k] += power[k];
-        for (int k = 0; k <= kMaxEvidenceOrder; ++k) scaled.momentSums[k] += power[k] * y;
+        for (int k = 0; k <= kMaxEvidenceOrder; ++k)
+            mpz_addmul(scaled.momentSums[k].get_mpz_t(), power[k].get_mpz_t(), y.get_mpz_t());
         scaled.sumY += y;
-        scaled.sumY2 += y * y;
+        mpz_addmul(scaled.sumY2.get_mpz_t(), y.get_mpz_t(), y.get_mpz_t());
     }
 
     std::vector<long double> sorted;
@@ -170,16 +172,14 @@ ExactSolution SolveExact(const ScaledPoints& points, int order) {
 
     const std::size_t n = points.y.size();
     solution.residual.resize(n);
-    mpz_class largest = -1, term;
+    mpz_class largest = -1;
     for (std::size_t i = 0; i < n; ++i) {
         mpz_class& r = solution.residual[i];
-        r = solution.det * points.y[i];
-        for (int k = 0; k < p; ++k) {
-            mpz_mul(term.get_mpz_t(), solution.numerator[k].get_mpz_t(),
-                    points.power[i][k].get_mpz_t());
-            r -= term;
-        }
-        solution.rssNumerator += r * r;
+        mpz_mul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[i].get_mpz_t());
+        for (int k = 0; k < p; ++k)
+            mpz_submul(r.get_mpz_t(), solution.numerator[k].get_mpz_t(),
+                       points.power[i][k].get_mpz_t());
+        mpz_addmul(solution.rssNumerator.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
         if (largest < 0 || mpz_cmpabs(r.get_mpz_t(), largest.get_mpz_t()) > 0) {
             largest = abs(r);
             solution.largestResidual = i;

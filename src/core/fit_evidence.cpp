@@ -78,7 +78,10 @@ long double MaxAbsDifference(const ScaledPoints& points, const ExactSolution& so
     return RoundRatio(abs(solution.residual[solution.largestResidual]), solution.det, points.ey);
 }
 
-OrderComparison CompareOrders(const ScaledPoints& points) {
+// The comparison of orders 1 to 5; the solution of the fitted order, when among them, is
+// handed back so it is not solved twice.
+OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder,
+                              ExactSolution& fitted) {
     OrderComparison comparison;
     const int n = static_cast<int>(points.y.size());
     if (n < 1) return comparison;
@@ -89,7 +92,7 @@ OrderComparison CompareOrders(const ScaledPoints& points) {
     for (int order = 1; order <= kMaxEvidenceOrder; ++order) {
         const int nu = n - order - 1;
         if (nu < 1 || points.distinct < order + 1) break;
-        const ExactSolution solution = SolveExact(points, order);
+        ExactSolution solution = SolveExact(points, order);
         if (solution.det == 0) break;
         OrderRow row;
         row.order = order;
@@ -110,6 +113,7 @@ OrderComparison CompareOrders(const ScaledPoints& points) {
         }
         comparison.rows.push_back(row);
         rssBelow = rss;
+        if (order == fittedOrder) fitted = std::move(solution);
     }
     // The lowest order whose next term is not significant at 5 %; the highest when every
     // next term is.
@@ -142,9 +146,9 @@ FitEvidence Compute(const RunResult& run) {
         evidence.xMin = points.xMin;
         evidence.xMax = points.xMax;
     }
-    evidence.orders = CompareOrders(points);
-
-    ExactSolution solution = SolveExact(points, run.order);
+    ExactSolution solution;
+    evidence.orders = CompareOrders(points, run.order, solution);
+    if (solution.p == 0) solution = SolveExact(points, run.order);
     if (solution.det == 0) {
         evidence.singular = true;
         return evidence;
@@ -199,7 +203,9 @@ FitEvidence Compute(const RunResult& run) {
     for (int j = 0; j < p; ++j)
         for (int k = 0; k < p; ++k) g[static_cast<std::size_t>(j + k)] += solution.adjugate[j][k];
     evidence.points.reserve(static_cast<std::size_t>(n));
-    mpz_class h, term;
+    mpz_class h, term, rest, num, den;
+    const mpz_class det3Nu = det3 * nu;
+    const mpz_class nuDet = solution.det * nu;
     for (int i = 0; i < n; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const FitPoint& point = run.points[index];
@@ -210,24 +216,26 @@ FitEvidence Compute(const RunResult& run) {
         evidencePoint.y = point.y;
         // Both rounded from the exact value, so neither inherits the other's rounding.
         evidencePoint.difference = RoundRatio(r, solution.det, ey);
-        evidencePoint.calculated = RoundRatio(solution.det * points.y[index] - r, solution.det, ey);
+        mpz_mul(term.get_mpz_t(), solution.det.get_mpz_t(), points.y[index].get_mpz_t());
+        mpz_sub(term.get_mpz_t(), term.get_mpz_t(), r.get_mpz_t());
+        evidencePoint.calculated = RoundRatio(term, solution.det, ey);
         h = 0;
-        for (std::size_t m = 0; m < g.size(); ++m) {
-            mpz_mul(term.get_mpz_t(), g[m].get_mpz_t(), points.power[index][m].get_mpz_t());
-            h += term;
-        }
+        for (std::size_t m = 0; m < g.size(); ++m)
+            mpz_addmul(h.get_mpz_t(), g[m].get_mpz_t(), points.power[index][m].get_mpz_t());
         if (nu > 0) {
             // u_c^2 = s^2 h = RSS / nu * H / det.
-            evidencePoint.curveUncertainty =
-                RoundSqrtRatio(solution.rssNumerator * h, det3 * nu, 2 * ey);
+            mpz_mul(term.get_mpz_t(), solution.rssNumerator.get_mpz_t(), h.get_mpz_t());
+            evidencePoint.curveUncertainty = RoundSqrtRatio(term, det3Nu, 2 * ey);
             // e^2 / (s^2 (1 - h)) = R^2 nu det / (rssNum (det - H)).
-            const mpz_class rest = solution.det - h;
+            mpz_sub(rest.get_mpz_t(), solution.det.get_mpz_t(), h.get_mpz_t());
             if (solution.rssNumerator != 0 && rest != 0) {
-                const mpz_class num = r * r * nu * solution.det;
-                const mpz_class den = solution.rssNumerator * rest;
+                mpz_mul(num.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
+                mpz_mul(num.get_mpz_t(), num.get_mpz_t(), nuDet.get_mpz_t());
+                mpz_mul(den.get_mpz_t(), solution.rssNumerator.get_mpz_t(), rest.get_mpz_t());
                 const long double magnitude = RoundSqrtRatio(num, den, 0);
                 evidencePoint.standardized = sgn(r) < 0 ? -magnitude : magnitude;
-                evidencePoint.suspectedOutlier = cmp(num, 9 * den) > 0;
+                mpz_mul_ui(term.get_mpz_t(), den.get_mpz_t(), 9);
+                evidencePoint.suspectedOutlier = cmp(num, term) > 0;
             }
         }
         evidence.points.push_back(evidencePoint);
