@@ -20,8 +20,7 @@ BENCHMARK(BM_EvidenceOfLargestRunAtFifthOrder)->Unit(benchmark::kMillisecond);
 void BM_EvaluateOneReading(benchmark::State& state) {
     const vemtra::RunResult run = vemtra::RunLines(vemtra::bench::LargestInputLines(), 5, false);
     const vemtra::FitEvidence evidence = vemtra::ComputeEvidence(run);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vemtra::Evaluate(evidence, 12345.5L, false));
+    for (auto _ : state) benchmark::DoNotOptimize(vemtra::Evaluate(evidence, 12345.5L, false));
 }
 BENCHMARK(BM_EvaluateOneReading)->Unit(benchmark::kMicrosecond);
 

@@ -11,10 +11,9 @@
 namespace vemtra::bench {
 
 inline std::vector<std::string> LargestInputLines() {
-    std::vector<std::string> lines = {"; Probe to calibrate   : PT100-7",
-                                      "; Sensor to calibrate  : S/N 4421",
-                                      "; Date of calibration  : 14.03.2021 09:41:07", ";  ",
-                                      ";  Rawdata    Reference"};
+    std::vector<std::string> lines = {
+        "; Probe to calibrate   : PT100-7", "; Sensor to calibrate  : S/N 4421",
+        "; Date of calibration  : 14.03.2021 09:41:07", ";  ", ";  Rawdata    Reference"};
     for (int k = 0; k < kDataArraySize; ++k) {
         if (k % 512 == 511) lines.push_back("; block " + std::to_string(k / 512));
         const double x = 3 + 10.0 * k;

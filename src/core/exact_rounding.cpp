@@ -31,7 +31,8 @@ long double RoundFloor(const mpz_class& floor, bool inexact, long exponent) {
     const auto roundBit = static_cast<mp_bitcnt_t>(shift - 1);
     const bool half = mpz_tstbit(floor.get_mpz_t(), roundBit) != 0;
     const bool below = inexact || mpz_scan1(floor.get_mpz_t(), 0) < roundBit;
-    if (half && (below || mpz_odd_p(kept.get_mpz_t()))) mpz_add_ui(kept.get_mpz_t(), kept.get_mpz_t(), 1);
+    if (half && (below || mpz_odd_p(kept.get_mpz_t())))
+        mpz_add_ui(kept.get_mpz_t(), kept.get_mpz_t(), 1);
     if (BitLength(kept) > kSignificandBits) {  // rounded up to the next power of two
         mpz_fdiv_q_2exp(kept.get_mpz_t(), kept.get_mpz_t(), 1);
         ++lowest;
@@ -90,8 +91,7 @@ long double RoundRatio(const mpz_class& numerator, const mpz_class& denominator,
     if (numerator == 0) return 0.0L;
     const bool negative = (sgn(numerator) < 0) != (sgn(denominator) < 0);
     // floor(n * 2^shift / d) gets at least 67 bits.
-    const long shift =
-        kSignificandBits + 3 - (BitLength(numerator) - BitLength(denominator));
+    const long shift = kSignificandBits + 3 - (BitLength(numerator) - BitLength(denominator));
     thread_local mpz_class quotient;
     const bool inexact = ScaledQuotient(numerator, denominator, shift, quotient);
     const long double magnitude = RoundFloor(quotient, inexact, exponent - shift);

@@ -80,8 +80,7 @@ long double MaxAbsDifference(const ScaledPoints& points, const ExactSolution& so
 
 // The comparison of orders 1 to 5; the solution of the fitted order, when among them, is
 // handed back so it is not solved twice.
-OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder,
-                              ExactSolution& fitted) {
+OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, ExactSolution& fitted) {
     OrderComparison comparison;
     const int n = static_cast<int>(points.y.size());
     if (n < 1) return comparison;
