@@ -63,11 +63,14 @@ bool AppendEvidence(const CalcOptions& options, const FitEvidence& evidence, std
         separate();
         AppendLines(bytes, EvidenceLines(evidence), lineEnd);
     }
-    if (options.evidence || options.compareOrders) {
+    bool allGiven = evidence.unavailable.empty();
+    if (!allGiven && options.compareOrders && !options.evidence) {
+        separate();
+        bytes += "Order comparison not computed: " + evidence.unavailable + "." + lineEnd;
+    } else if (allGiven && (options.evidence || options.compareOrders)) {
         separate();
         AppendLines(bytes, OrderComparisonLines(evidence.orders), lineEnd);
     }
-    bool allGiven = true;
     if (!options.readings.empty()) {
         separate();
         for (const Reading& reading : options.readings) {

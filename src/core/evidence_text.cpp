@@ -47,6 +47,10 @@ std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
                     " parameters, nu = " + std::to_string(st.nu) + " degrees of freedom");
     if (evidence.offset) lines.push_back("Rawdata as fitted: 32768 subtracted (offset)");
     lines.push_back("");
+    if (!evidence.unavailable.empty()) {
+        lines.push_back("Not computed: " + evidence.unavailable + ".");
+        return lines;
+    }
     if (evidence.singular) {
         lines.push_back("Singular: fewer distinct rawdata values than coefficients; the points");
         lines.push_back("do not determine a polynomial of this order, so there are no exact");
