@@ -15,6 +15,12 @@ namespace vemtra {
 namespace {
 
 constexpr long double kSignificance = 0.05L;
+
+// Results out of range become 0 or infinity rather than exceptions; the arguments are always
+// in the distributions' domains here.
+using DistributionPolicy = boost::math::policies::policy<
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::underflow_error<boost::math::policies::ignore_error>>;
 constexpr int kMaxTrustDigits = 19;
 
 int TrustDigits(long double report, const mpq_class& exact) {
@@ -106,9 +112,15 @@ OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, Exact
             if (rssBelow != 0) row.pValue = 0.0L;
         } else {
             const mpq_class f = (rssBelow - rss) * nu / rss;
-            row.fStatistic = RoundRational(f);
-            const boost::math::fisher_f_distribution<long double> distribution(1, nu);
-            row.pValue = boost::math::cdf(boost::math::complement(distribution, *row.fStatistic));
+            const long double fValue = RoundRational(f);
+            if (std::isfinite(fValue)) {
+                row.fStatistic = fValue;
+                const boost::math::fisher_f_distribution<long double, DistributionPolicy>
+                    distribution(1, nu);
+                row.pValue = boost::math::cdf(boost::math::complement(distribution, fValue));
+            } else {
+                row.pValue = 0.0L;  // beyond the 80-bit range: as significant as it gets
+            }
         }
         comparison.rows.push_back(row);
         rssBelow = rss;
@@ -381,7 +393,7 @@ EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, b
         Prediction prediction =
             evidence.exact ? PredictExact(*evidence.exact, x) : PredictRounded(evidence, x);
         if (coverage == Coverage::StudentT95) {
-            const boost::math::students_t_distribution<long double> t(nu);
+            const boost::math::students_t_distribution<long double, DistributionPolicy> t(nu);
             prediction.k = boost::math::quantile(boost::math::complement(t, 0.025L));
         } else {
             prediction.k = 2;
