@@ -98,6 +98,15 @@ mpf_class ScaledFloat(const mpz_class& integer, long exponent) {
 
 }  // namespace
 
+void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& x,
+                   mpz_class& value) {
+    value = 0;
+    for (std::size_t k = coefficients.size(); k-- > 0;) {
+        mpz_mul(value.get_mpz_t(), value.get_mpz_t(), x.get_mpz_t());
+        mpz_add(value.get_mpz_t(), value.get_mpz_t(), coefficients[k].get_mpz_t());
+    }
+}
+
 ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
     ScaledPoints scaled;
     std::vector<ScaledInteger> xs, ys;
@@ -126,19 +135,19 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
 
     scaled.powerSums.assign(kMaxPower + 1, 0);
     scaled.momentSums.assign(kMaxEvidenceOrder + 1, 0);
-    scaled.power.resize(points.size());
+    scaled.x.resize(points.size());
     scaled.y.resize(points.size());
+    mpz_class power;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const mpz_class x = ShiftLeft(xs[i].integer, xs[i].exponent - scaled.ex);
+        const mpz_class& x = scaled.x[i] = ShiftLeft(xs[i].integer, xs[i].exponent - scaled.ex);
         const mpz_class& y = scaled.y[i] = ShiftLeft(ys[i].integer, ys[i].exponent - scaled.ey);
-        std::vector<mpz_class>& power = scaled.power[i];
-        power.resize(kMaxPower + 1);
-        power[0] = 1;
-        for (int k = 1; k <= kMaxPower; ++k)
-            mpz_mul(power[k].get_mpz_t(), power[k - 1].get_mpz_t(), x.get_mpz_t());
-        for (int k = 0; k <= kMaxPower; ++k) scaled.powerSums[k] += power[k];
-        for (int k = 0; k <= kMaxEvidenceOrder; ++k)
-            mpz_addmul(scaled.momentSums[k].get_mpz_t(), power[k].get_mpz_t(), y.get_mpz_t());
+        power = 1;
+        for (int k = 0; k <= kMaxPower; ++k) {
+            if (k > 0) mpz_mul(power.get_mpz_t(), power.get_mpz_t(), x.get_mpz_t());
+            scaled.powerSums[k] += power;
+            if (k <= kMaxEvidenceOrder)
+                mpz_addmul(scaled.momentSums[k].get_mpz_t(), power.get_mpz_t(), y.get_mpz_t());
+        }
         scaled.sumY += y;
         mpz_addmul(scaled.sumY2.get_mpz_t(), y.get_mpz_t(), y.get_mpz_t());
     }
@@ -155,7 +164,7 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
     return scaled;
 }
 
-ExactSolution SolveExact(const ScaledPoints& points, int order) {
+ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResiduals) {
     ExactSolution solution;
     const int p = order + 1;
     solution.p = p;
@@ -182,17 +191,18 @@ ExactSolution SolveExact(const ScaledPoints& points, int order) {
             solution.numerator[j] += solution.adjugate[j][k] * points.momentSums[k];
 
     const std::size_t n = points.y.size();
-    solution.residual.resize(n);
-    mpz_class largest = -1;
+    if (keepResiduals) solution.residual.resize(n);
+    mpz_class scratch;
+    mpz_class& largest = solution.largestAbsResidual;
+    largest = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        mpz_class& r = solution.residual[i];
-        mpz_mul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[i].get_mpz_t());
-        for (int k = 0; k < p; ++k)
-            mpz_submul(r.get_mpz_t(), solution.numerator[k].get_mpz_t(),
-                       points.power[i][k].get_mpz_t());
+        mpz_class& r = keepResiduals ? solution.residual[i] : scratch;
+        HornerInteger(solution.numerator, points.x[i], r);
+        mpz_neg(r.get_mpz_t(), r.get_mpz_t());
+        mpz_addmul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[i].get_mpz_t());
         mpz_addmul(solution.rssNumerator.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
-        if (largest < 0 || mpz_cmpabs(r.get_mpz_t(), largest.get_mpz_t()) > 0) {
-            largest = abs(r);
+        if (i == 0 || mpz_cmpabs(r.get_mpz_t(), largest.get_mpz_t()) > 0) {
+            mpz_abs(largest.get_mpz_t(), r.get_mpz_t());
             solution.largestResidual = i;
         }
     }

@@ -80,8 +80,7 @@ std::optional<long double> AdjustedRSquared(const ScaledPoints& points,
 }
 
 long double MaxAbsDifference(const ScaledPoints& points, const ExactSolution& solution) {
-    if (solution.residual.empty()) return 0;
-    return RoundRatio(abs(solution.residual[solution.largestResidual]), solution.det, points.ey);
+    return RoundRatio(solution.largestAbsResidual, solution.det, points.ey);
 }
 
 // The comparison of orders 1 to 5; the solution of the fitted order, when among them, is
@@ -97,7 +96,7 @@ OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, Exact
     for (int order = 1; order <= kMaxEvidenceOrder; ++order) {
         const int nu = n - order - 1;
         if (nu < 1 || points.distinct < order + 1) break;
-        ExactSolution solution = SolveExact(points, order);
+        ExactSolution solution = SolveExact(points, order, order == fittedOrder);
         if (solution.det == 0) break;
         OrderRow row;
         row.order = order;
@@ -236,9 +235,7 @@ FitEvidence Compute(const RunResult& run) {
         mpz_mul(term.get_mpz_t(), solution.det.get_mpz_t(), points.y[index].get_mpz_t());
         mpz_sub(term.get_mpz_t(), term.get_mpz_t(), r.get_mpz_t());
         evidencePoint.calculated = RoundRatio(term, solution.det, ey);
-        h = 0;
-        for (std::size_t m = 0; m < g.size(); ++m)
-            mpz_addmul(h.get_mpz_t(), g[m].get_mpz_t(), points.power[index][m].get_mpz_t());
+        HornerInteger(g, points.x[index], h);
         if (nu > 0) {
             // u_c^2 = s^2 h = RSS / nu * H / det.
             mpz_mul(term.get_mpz_t(), solution.rssNumerator.get_mpz_t(), h.get_mpz_t());
