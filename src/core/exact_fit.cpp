@@ -98,6 +98,15 @@ mpf_class ScaledFloat(const mpz_class& integer, long exponent) {
 
 }  // namespace
 
+void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& x,
+                   mpz_class& value) {
+    value = 0;
+    for (std::size_t k = coefficients.size(); k-- > 0;) {
+        mpz_mul(value.get_mpz_t(), value.get_mpz_t(), x.get_mpz_t());
+        mpz_add(value.get_mpz_t(), value.get_mpz_t(), coefficients[k].get_mpz_t());
+    }
+}
+
 ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
     ScaledPoints scaled;
     std::vector<ScaledInteger> xs, ys;
@@ -112,22 +121,35 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
     }
     scaled.ex = ex == std::numeric_limits<long>::max() ? 0 : ex;
     scaled.ey = ey == std::numeric_limits<long>::max() ? 0 : ey;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        auto bits = [](const ScaledInteger& v, long common) {
+            return v.integer == 0 ? 0L
+                                  : static_cast<long>(mpz_sizeinbase(v.integer.get_mpz_t(), 2)) +
+                                        v.exponent - common;
+        };
+        if (bits(xs[i], scaled.ex) > kMaxScaledXBits || bits(ys[i], scaled.ey) > kMaxScaledYBits) {
+            scaled.tooWide = true;
+            return scaled;
+        }
+    }
 
     scaled.powerSums.assign(kMaxPower + 1, 0);
     scaled.momentSums.assign(kMaxEvidenceOrder + 1, 0);
-    scaled.power.resize(points.size());
+    scaled.x.resize(points.size());
     scaled.y.resize(points.size());
+    mpz_class power;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const mpz_class x = ShiftLeft(xs[i].integer, xs[i].exponent - scaled.ex);
+        const mpz_class& x = scaled.x[i] = ShiftLeft(xs[i].integer, xs[i].exponent - scaled.ex);
         const mpz_class& y = scaled.y[i] = ShiftLeft(ys[i].integer, ys[i].exponent - scaled.ey);
-        std::vector<mpz_class>& power = scaled.power[i];
-        power.resize(kMaxPower + 1);
-        power[0] = 1;
-        for (int k = 1; k <= kMaxPower; ++k) power[k] = power[k - 1] * x;
-        for (int k = 0; k <= kMaxPower; ++k) scaled.powerSums[k] += power[k];
-        for (int k = 0; k <= kMaxEvidenceOrder; ++k) scaled.momentSums[k] += power[k] * y;
+        power = 1;
+        for (int k = 0; k <= kMaxPower; ++k) {
+            if (k > 0) mpz_mul(power.get_mpz_t(), power.get_mpz_t(), x.get_mpz_t());
+            scaled.powerSums[k] += power;
+            if (k <= kMaxEvidenceOrder)
+                mpz_addmul(scaled.momentSums[k].get_mpz_t(), power.get_mpz_t(), y.get_mpz_t());
+        }
         scaled.sumY += y;
-        scaled.sumY2 += y * y;
+        mpz_addmul(scaled.sumY2.get_mpz_t(), y.get_mpz_t(), y.get_mpz_t());
     }
 
     std::vector<long double> sorted;
@@ -142,7 +164,7 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
     return scaled;
 }
 
-ExactSolution SolveExact(const ScaledPoints& points, int order) {
+ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResiduals) {
     ExactSolution solution;
     const int p = order + 1;
     solution.p = p;
@@ -169,19 +191,18 @@ ExactSolution SolveExact(const ScaledPoints& points, int order) {
             solution.numerator[j] += solution.adjugate[j][k] * points.momentSums[k];
 
     const std::size_t n = points.y.size();
-    solution.residual.resize(n);
-    mpz_class largest = -1, term;
+    if (keepResiduals) solution.residual.resize(n);
+    mpz_class scratch;
+    mpz_class& largest = solution.largestAbsResidual;
+    largest = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        mpz_class& r = solution.residual[i];
-        r = solution.det * points.y[i];
-        for (int k = 0; k < p; ++k) {
-            mpz_mul(term.get_mpz_t(), solution.numerator[k].get_mpz_t(),
-                    points.power[i][k].get_mpz_t());
-            r -= term;
-        }
-        solution.rssNumerator += r * r;
-        if (largest < 0 || mpz_cmpabs(r.get_mpz_t(), largest.get_mpz_t()) > 0) {
-            largest = abs(r);
+        mpz_class& r = keepResiduals ? solution.residual[i] : scratch;
+        HornerInteger(solution.numerator, points.x[i], r);
+        mpz_neg(r.get_mpz_t(), r.get_mpz_t());
+        mpz_addmul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[i].get_mpz_t());
+        mpz_addmul(solution.rssNumerator.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
+        if (i == 0 || mpz_cmpabs(r.get_mpz_t(), largest.get_mpz_t()) > 0) {
+            mpz_abs(largest.get_mpz_t(), r.get_mpz_t());
             solution.largestResidual = i;
         }
     }

@@ -18,18 +18,29 @@ namespace vemtra {
 
 constexpr int kMaxEvidenceOrder = 5;
 
+// Beyond these sizes of the scaled integers the exact evidence is not computed: its cost grows
+// with the square of their length, and values that span more than 2^256 in magnitude
+// (1e77) are not a calibration. Ordinary data need well under 100 bits.
+constexpr long kMaxScaledXBits = 320;
+constexpr long kMaxScaledYBits = 4160;
+
 // The points as integers, with the sums every order up to 5 needs.
 struct ScaledPoints {
+    bool tooWide = false;  // a scaled integer beyond the sizes above: nothing else is filled
     long ex = 0, ey = 0;
-    std::vector<mpz_class> y;                   // Y_i
-    std::vector<std::vector<mpz_class>> power;  // power[i][k] = X_i^k, k = 0..10
-    std::vector<mpz_class> powerSums;           // sum_i X_i^k, k = 0..10
-    std::vector<mpz_class> momentSums;          // sum_i X_i^k Y_i, k = 0..5
+    std::vector<mpz_class> x, y;        // X_i, Y_i
+    std::vector<mpz_class> powerSums;   // sum_i X_i^k, k = 0..10
+    std::vector<mpz_class> momentSums;  // sum_i X_i^k Y_i, k = 0..5
     mpz_class sumY, sumY2;
     int distinct = 0;  // distinct x values
     long double xMin = 0, xMax = 0;
 };
+// Throws PlatformError for a value that is not finite.
 ScaledPoints ScalePoints(const std::vector<FitPoint>& points);
+
+// sum_k coefficients[k] x^k by Horner's rule, exactly.
+void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& x,
+                   mpz_class& value);
 
 // The exact fit of one order; det == 0 when singular (then nothing else is filled).
 struct ExactSolution {
@@ -37,11 +48,12 @@ struct ExactSolution {
     mpz_class det;
     std::vector<mpz_class> numerator;              // p values
     std::vector<std::vector<mpz_class>> adjugate;  // adj(S) = det * S^-1, p x p
-    std::vector<mpz_class> residual;               // R_i
+    std::vector<mpz_class> residual;               // R_i, when asked for
+    mpz_class largestAbsResidual;                  // max |R_i|
     mpz_class rssNumerator;                        // sum R_i^2; RSS = that / det^2 * 2^(2 ey)
     std::size_t largestResidual = 0;               // index of the first largest |R_i|
 };
-ExactSolution SolveExact(const ScaledPoints& points, int order);
+ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResiduals = true);
 
 // What evaluating a new reading needs of the fit, kept with the evidence.
 struct ExactFitState {

@@ -25,16 +25,16 @@ long double RoundFloor(const mpz_class& floor, bool inexact, long exponent) {
     long lowest = exponent + bits - kSignificandBits;
     if (lowest < kLowestBitExponent) lowest = kLowestBitExponent;
     const long shift = lowest - exponent;  // >= 2 by the caller's choice of floor
-    mpz_class kept;
+    thread_local mpz_class kept;
     mpz_fdiv_q_2exp(kept.get_mpz_t(), floor.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
-    mpz_class rest;
-    mpz_fdiv_r_2exp(rest.get_mpz_t(), floor.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
-    mpz_class half;
-    mpz_setbit(half.get_mpz_t(), static_cast<mp_bitcnt_t>(shift - 1));
-    const int side = cmp(rest, half);
-    if (side > 0 || (side == 0 && (inexact || mpz_odd_p(kept.get_mpz_t())))) ++kept;
+    // The first bit dropped decides, the ones below it (and the fraction) break a tie.
+    const auto roundBit = static_cast<mp_bitcnt_t>(shift - 1);
+    const bool half = mpz_tstbit(floor.get_mpz_t(), roundBit) != 0;
+    const bool below = inexact || mpz_scan1(floor.get_mpz_t(), 0) < roundBit;
+    if (half && (below || mpz_odd_p(kept.get_mpz_t())))
+        mpz_add_ui(kept.get_mpz_t(), kept.get_mpz_t(), 1);
     if (BitLength(kept) > kSignificandBits) {  // rounded up to the next power of two
-        kept >>= 1;
+        mpz_fdiv_q_2exp(kept.get_mpz_t(), kept.get_mpz_t(), 1);
         ++lowest;
     }
     if (lowest + BitLength(kept) > kHighestExponent)
@@ -42,6 +42,20 @@ long double RoundFloor(const mpz_class& floor, bool inexact, long exponent) {
     const auto significand = static_cast<std::uint64_t>(mpz_get_ui(kept.get_mpz_t()));
     // Representable: at most 64 bits above the lowest bit weight; no second rounding.
     return std::ldexp(static_cast<long double>(significand), static_cast<int>(lowest));
+}
+
+// floor(|n| * 2^shift / |d|) into quotient; true when the division left a remainder.
+bool ScaledQuotient(const mpz_class& n, const mpz_class& d, long shift, mpz_class& quotient) {
+    thread_local mpz_class scaledN, scaledD, remainder;
+    mpz_abs(scaledN.get_mpz_t(), n.get_mpz_t());
+    mpz_abs(scaledD.get_mpz_t(), d.get_mpz_t());
+    if (shift >= 0)
+        mpz_mul_2exp(scaledN.get_mpz_t(), scaledN.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
+    else
+        mpz_mul_2exp(scaledD.get_mpz_t(), scaledD.get_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
+    mpz_fdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), scaledN.get_mpz_t(),
+                scaledD.get_mpz_t());
+    return remainder != 0;
 }
 
 }  // namespace
@@ -76,19 +90,11 @@ long double RoundRatio(const mpz_class& numerator, const mpz_class& denominator,
     if (denominator == 0) throw PlatformError(kFloatingPointDivisionByZero);
     if (numerator == 0) return 0.0L;
     const bool negative = (sgn(numerator) < 0) != (sgn(denominator) < 0);
-    const mpz_class n = abs(numerator);
-    const mpz_class d = abs(denominator);
     // floor(n * 2^shift / d) gets at least 67 bits.
-    const long shift = kSignificandBits + 3 - (BitLength(n) - BitLength(d));
-    mpz_class scaledN = n, scaledD = d;
-    if (shift >= 0)
-        scaledN = ShiftLeft(n, shift);
-    else
-        scaledD = ShiftLeft(d, -shift);
-    mpz_class quotient, remainder;
-    mpz_fdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), scaledN.get_mpz_t(),
-                scaledD.get_mpz_t());
-    const long double magnitude = RoundFloor(quotient, remainder != 0, exponent - shift);
+    const long shift = kSignificandBits + 3 - (BitLength(numerator) - BitLength(denominator));
+    thread_local mpz_class quotient;
+    const bool inexact = ScaledQuotient(numerator, denominator, shift, quotient);
+    const long double magnitude = RoundFloor(quotient, inexact, exponent - shift);
     return negative ? -magnitude : magnitude;
 }
 
@@ -102,27 +108,18 @@ long double RoundSqrtRatio(const mpz_class& numerator, const mpz_class& denomina
     if (numerator == 0) return 0.0L;
     if ((sgn(numerator) < 0) != (sgn(denominator) < 0))
         throw PlatformError(kInvalidFloatingPointOperation);
-    mpz_class n = abs(numerator);
-    const mpz_class d = abs(denominator);
-    if (exponent % 2 != 0) {  // an even power of two leaves the root exact
-        n <<= 1;
-        --exponent;
-    }
-    // floor(n * 2^(2t) / d) gets at least 2 * 67 bits, its root at least 67.
-    long twiceT = 2 * (kSignificandBits + 3) + 1 - (BitLength(n) - BitLength(d));
+    // An odd power of two moves one factor 2 into the quotient: the root of 2^even is exact.
+    const long odd = exponent % 2 != 0 ? 1 : 0;
+    exponent -= odd;
+    // floor(n * 2^(odd + 2t) / d) gets at least 2 * 67 bits, its root at least 67.
+    long twiceT =
+        2 * (kSignificandBits + 3) + 1 - (BitLength(numerator) + odd - BitLength(denominator));
     if (twiceT % 2 != 0) ++twiceT;
-    mpz_class scaledN = n, scaledD = d;
-    if (twiceT >= 0)
-        scaledN = ShiftLeft(n, twiceT);
-    else
-        scaledD = ShiftLeft(d, -twiceT);
-    mpz_class quotient, remainder;
-    mpz_fdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), scaledN.get_mpz_t(),
-                scaledD.get_mpz_t());
-    mpz_class root, rootRest;
+    thread_local mpz_class quotient, root, rootRest;
+    const bool inexact = ScaledQuotient(numerator, denominator, twiceT + odd, quotient);
     // floor(sqrt(floor(z))) == floor(sqrt(z)) for z >= 0.
     mpz_sqrtrem(root.get_mpz_t(), rootRest.get_mpz_t(), quotient.get_mpz_t());
-    return RoundFloor(root, remainder != 0 || rootRest != 0, exponent / 2 - twiceT / 2);
+    return RoundFloor(root, inexact || rootRest != 0, exponent / 2 - twiceT / 2);
 }
 
 }  // namespace vemtra

@@ -15,6 +15,12 @@ namespace vemtra {
 namespace {
 
 constexpr long double kSignificance = 0.05L;
+
+// Results out of range become 0 or infinity rather than exceptions; the arguments are always
+// in the distributions' domains here.
+using DistributionPolicy = boost::math::policies::policy<
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::underflow_error<boost::math::policies::ignore_error>>;
 constexpr int kMaxTrustDigits = 19;
 
 int TrustDigits(long double report, const mpq_class& exact) {
@@ -74,11 +80,12 @@ std::optional<long double> AdjustedRSquared(const ScaledPoints& points,
 }
 
 long double MaxAbsDifference(const ScaledPoints& points, const ExactSolution& solution) {
-    if (solution.residual.empty()) return 0;
-    return RoundRatio(abs(solution.residual[solution.largestResidual]), solution.det, points.ey);
+    return RoundRatio(solution.largestAbsResidual, solution.det, points.ey);
 }
 
-OrderComparison CompareOrders(const ScaledPoints& points) {
+// The comparison of orders 1 to 5; the solution of the fitted order, when among them, is
+// handed back so it is not solved twice.
+OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, ExactSolution& fitted) {
     OrderComparison comparison;
     const int n = static_cast<int>(points.y.size());
     if (n < 1) return comparison;
@@ -89,7 +96,7 @@ OrderComparison CompareOrders(const ScaledPoints& points) {
     for (int order = 1; order <= kMaxEvidenceOrder; ++order) {
         const int nu = n - order - 1;
         if (nu < 1 || points.distinct < order + 1) break;
-        const ExactSolution solution = SolveExact(points, order);
+        ExactSolution solution = SolveExact(points, order, order == fittedOrder);
         if (solution.det == 0) break;
         OrderRow row;
         row.order = order;
@@ -104,12 +111,19 @@ OrderComparison CompareOrders(const ScaledPoints& points) {
             if (rssBelow != 0) row.pValue = 0.0L;
         } else {
             const mpq_class f = (rssBelow - rss) * nu / rss;
-            row.fStatistic = RoundRational(f);
-            const boost::math::fisher_f_distribution<long double> distribution(1, nu);
-            row.pValue = boost::math::cdf(boost::math::complement(distribution, *row.fStatistic));
+            const long double fValue = RoundRational(f);
+            if (std::isfinite(fValue)) {
+                row.fStatistic = fValue;
+                const boost::math::fisher_f_distribution<long double, DistributionPolicy>
+                    distribution(1, nu);
+                row.pValue = boost::math::cdf(boost::math::complement(distribution, fValue));
+            } else {
+                row.pValue = 0.0L;  // beyond the 80-bit range: as significant as it gets
+            }
         }
         comparison.rows.push_back(row);
         rssBelow = rss;
+        if (order == fittedOrder) fitted = std::move(solution);
     }
     // The lowest order whose next term is not significant at 5 %; the highest when every
     // next term is.
@@ -135,6 +149,12 @@ FitEvidence Compute(const RunResult& run) {
     statistics.n = n;
     statistics.p = p;
     statistics.nu = n - p;
+    if (points.tooWide) {
+        evidence.unavailable =
+            "the nonzero rawdata or reference values span too many orders of magnitude (more "
+            "than 2^256 between the smallest and the largest) for the exact evidence";
+        return evidence;
+    }
     if (n > 0) {
         const long double shift = run.offset ? kMeOffset : 0.0L;
         evidence.rawMin = points.xMin + shift;
@@ -142,9 +162,9 @@ FitEvidence Compute(const RunResult& run) {
         evidence.xMin = points.xMin;
         evidence.xMax = points.xMax;
     }
-    evidence.orders = CompareOrders(points);
-
-    ExactSolution solution = SolveExact(points, run.order);
+    ExactSolution solution;
+    evidence.orders = CompareOrders(points, run.order, solution);
+    if (solution.p == 0) solution = SolveExact(points, run.order);
     if (solution.det == 0) {
         evidence.singular = true;
         return evidence;
@@ -199,7 +219,9 @@ FitEvidence Compute(const RunResult& run) {
     for (int j = 0; j < p; ++j)
         for (int k = 0; k < p; ++k) g[static_cast<std::size_t>(j + k)] += solution.adjugate[j][k];
     evidence.points.reserve(static_cast<std::size_t>(n));
-    mpz_class h, term;
+    mpz_class h, term, rest, num, den;
+    const mpz_class det3Nu = det3 * nu;
+    const mpz_class nuDet = solution.det * nu;
     for (int i = 0; i < n; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const FitPoint& point = run.points[index];
@@ -210,24 +232,24 @@ FitEvidence Compute(const RunResult& run) {
         evidencePoint.y = point.y;
         // Both rounded from the exact value, so neither inherits the other's rounding.
         evidencePoint.difference = RoundRatio(r, solution.det, ey);
-        evidencePoint.calculated = RoundRatio(solution.det * points.y[index] - r, solution.det, ey);
-        h = 0;
-        for (std::size_t m = 0; m < g.size(); ++m) {
-            mpz_mul(term.get_mpz_t(), g[m].get_mpz_t(), points.power[index][m].get_mpz_t());
-            h += term;
-        }
+        mpz_mul(term.get_mpz_t(), solution.det.get_mpz_t(), points.y[index].get_mpz_t());
+        mpz_sub(term.get_mpz_t(), term.get_mpz_t(), r.get_mpz_t());
+        evidencePoint.calculated = RoundRatio(term, solution.det, ey);
+        HornerInteger(g, points.x[index], h);
         if (nu > 0) {
             // u_c^2 = s^2 h = RSS / nu * H / det.
-            evidencePoint.curveUncertainty =
-                RoundSqrtRatio(solution.rssNumerator * h, det3 * nu, 2 * ey);
+            mpz_mul(term.get_mpz_t(), solution.rssNumerator.get_mpz_t(), h.get_mpz_t());
+            evidencePoint.curveUncertainty = RoundSqrtRatio(term, det3Nu, 2 * ey);
             // e^2 / (s^2 (1 - h)) = R^2 nu det / (rssNum (det - H)).
-            const mpz_class rest = solution.det - h;
+            mpz_sub(rest.get_mpz_t(), solution.det.get_mpz_t(), h.get_mpz_t());
             if (solution.rssNumerator != 0 && rest != 0) {
-                const mpz_class num = r * r * nu * solution.det;
-                const mpz_class den = solution.rssNumerator * rest;
+                mpz_mul(num.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
+                mpz_mul(num.get_mpz_t(), num.get_mpz_t(), nuDet.get_mpz_t());
+                mpz_mul(den.get_mpz_t(), solution.rssNumerator.get_mpz_t(), rest.get_mpz_t());
                 const long double magnitude = RoundSqrtRatio(num, den, 0);
                 evidencePoint.standardized = sgn(r) < 0 ? -magnitude : magnitude;
-                evidencePoint.suspectedOutlier = cmp(num, 9 * den) > 0;
+                mpz_mul_ui(term.get_mpz_t(), den.get_mpz_t(), 9);
+                evidencePoint.suspectedOutlier = cmp(num, term) > 0;
             }
         }
         evidence.points.push_back(evidencePoint);
@@ -341,6 +363,10 @@ EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, b
         result.refusal = "the reading is not a finite number";
         return result;
     }
+    if (!evidence.unavailable.empty()) {
+        result.refusal = "no evidence: " + evidence.unavailable;
+        return result;
+    }
     if (evidence.singular || evidence.coefficients.empty()) {
         result.refusal = "no curve: the points have fewer distinct raw values than coefficients";
         return result;
@@ -364,7 +390,7 @@ EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, b
         Prediction prediction =
             evidence.exact ? PredictExact(*evidence.exact, x) : PredictRounded(evidence, x);
         if (coverage == Coverage::StudentT95) {
-            const boost::math::students_t_distribution<long double> t(nu);
+            const boost::math::students_t_distribution<long double, DistributionPolicy> t(nu);
             prediction.k = boost::math::quantile(boost::math::complement(t, 0.025L));
         } else {
             prediction.k = 2;

@@ -83,12 +83,15 @@ struct FitEvidence {
     bool singular = false;  // fewer distinct raw values than coefficients: no exact solution
     int order = 0;          // the order the run fitted
     bool offset = false;
-    long double rawMin = 0, rawMax = 0;  // calibrated range of the raw readings as typed
-    long double xMin = 0, xMax = 0;      // the same range as the fit used it (offset subtracted)
+    long double rawMin = 0, rawMax = 0;             // calibrated range of the raw readings as typed
     std::vector<CoefficientEvidence> coefficients;  // powers 0..order; empty when singular
     FitStatistics statistics;
     std::vector<PointEvidence> points;
     OrderComparison orders;
+    long double xMin = 0, xMax = 0;  // the calibrated range as the fit used it (offset subtracted)
+    // Why no evidence was computed (the values span too many orders of magnitude); when not
+    // empty only order, offset and the counts n, p, nu are filled.
+    std::string unavailable;
     // The exact solution behind these numbers, so a new reading is evaluated exactly too;
     // null when the evidence was put together by other means (Evaluate then works from the
     // rounded coefficients and covariance).
