@@ -3,6 +3,7 @@
 // in the results pane, and Open of a 1 MB input file and of one at the editor's capacity.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -89,14 +90,16 @@ void BM_CalculateLargestInput(benchmark::State& state) {
     TCalib_Form form(dialogs, {});
     form.ShowAtStartUp();
     WaitUntilShown(form);
-    form.rawdataMemo->setPlainText(QString::fromLatin1(DataText(SIZE_MAX, 6145)));
-    form.OrderComboBox1->setCurrentIndex(4);
+    auto* results = form.findChild<QPlainTextEdit*>("Memo_out");
+    form.findChild<QPlainTextEdit*>("rawdataMemo")
+        ->setPlainText(QString::fromLatin1(DataText(SIZE_MAX, 6145)));
+    form.findChild<QComboBox*>("OrderComboBox1")->setCurrentIndex(4);
     for (auto _ : state) {
-        form.calc_btn->click();
+        form.findChild<QPushButton*>("calc_btn")->click();
         QCoreApplication::processEvents();  // the pane lays out and paints the new text
         state.PauseTiming();
-        if (form.Memo_out->document()->blockCount() < 6145) state.SkipWithError("no report");
-        form.ClearResults();
+        if (results->document()->blockCount() < 6145) state.SkipWithError("no report");
+        results->clear();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -115,11 +118,13 @@ void BM_OpenInputFile(benchmark::State& state) {
     TCalib_Form form(dialogs, {path});
     form.ShowAtStartUp();
     WaitUntilShown(form);
+    QAction* open = form.findChild<QAction*>("Open1");
     for (auto _ : state) {
-        form.Open1Click();
+        open->trigger();
         QCoreApplication::processEvents();
     }
-    state.counters["lines"] = form.EditorLineCount();
+    state.counters["lines"] =
+        vemtra::PaneLineCount(*form.findChild<QPlainTextEdit*>("rawdataMemo")->document());
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 BENCHMARK(BM_OpenInputFile)

@@ -206,7 +206,7 @@ bool TCalib_Form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCalib_Form::closeEvent(QCloseEvent* event) {
-    // The user asked to keep the text: closing stops unless it was saved.
+    // Closing stops when the user wanted the text kept and it was not saved.
     bool closing = false;
     Guarded([&] { closing = document_->MaybeSave(); });
     event->setAccepted(closing);

@@ -40,7 +40,9 @@ class TCalib_Form : public QMainWindow {
     // input-error line or an error box. New and Open leave it as it is; they disable the
     // Results menu, whose items are the way to it.
     const std::optional<RunResult>& lastRun() const { return lastRun_; }
-    // Selects order 1 to 5 in the order list and runs "calculate", as the user would.
+    // Selects order 1 to 5 in the order list and runs "calculate", as the user would: errors
+    // show in their boxes, and the run may lower the order for too few points. Any other
+    // order leaves no item selected, and the run then selects the 2nd order.
     void selectOrderAndCalculate(int order);
 
   signals:

@@ -6,8 +6,8 @@
 #include <QPlainTextEdit>
 
 #include "app/document_template.h"
-#include "app/safe_write.h"
 #include "app/text_panes.h"
+#include "core/document_file.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -17,18 +17,6 @@ constexpr const char* kCaptionPrefix = "Vemtra 1.5 : ";
 constexpr const char* kNewCaption = "Vemtra 1.5 : entering new calibration data ";
 constexpr const char* kInputFilter = "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)";
 constexpr const char* kResultsFilter = "Text files (*.TXT)";
-
-// Reads the named file. The reader takes "-" for standard input, so a file of that name is
-// read as "./-", yet its error names it as the user did.
-std::string ReadNamedFile(const std::string& name) {
-    if (name != "-") return ReadInputFile(name);
-    try {
-        return ReadInputFile("./-");
-    } catch (const PlatformError& error) {
-        if (error.what() != CannotOpenFile("./-")) throw;
-        throw PlatformError(CannotOpenFile(name));
-    }
-}
 
 }  // namespace
 
@@ -97,23 +85,13 @@ void DocumentCommands::Open() {
 
 void DocumentCommands::LoadFile(const QString& name) {
     const std::string local = QFile::encodeName(name).toStdString();
-    DocumentText document = SplitDocumentText(ReadNamedFile(local));
     // A file that could not be read changes nothing, its name included, so Save still means
     // the file whose text the editor holds.
+    const LoadedDocument loaded = LoadInputDocument(local, Dash::FileName);
     OpenCIDDialog.fileName = name;
-    if (IsInFileName(local)) {
-        // The conversion edits the loaded text; when it stops, the lines converted so far stay.
-        int replaced = 0;
-        try {
-            ConvertInDocument(document, replaced);
-        } catch (...) {
-            SetEditorDocument(document, replaced > 0);
-            throw;
-        }
-        SetEditorDocument(document, replaced > 0);
-    } else {
-        SetEditorDocument(document, false);
-    }
+    // When the IN conversion stops, the lines converted so far stay.
+    SetEditorDocument(loaded.document, loaded.edited);
+    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
     SaveCIDDialog.fileName = name;
     SaveTXTDialog.fileName = QFile::decodeName(QByteArray::fromStdString(ResultsFileName(local)));
     OpenedFromFile = true;
@@ -140,7 +118,7 @@ bool DocumentCommands::SaveAs() {
 
 void DocumentCommands::SaveFile(const QString& name) {
     const std::string bytes = DocumentFileBytes(DocumentOf(*editor_.document()));
-    WriteFileSafely(name, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    WriteFileSafely(QFile::encodeName(name).toStdString(), bytes);
 }
 
 void DocumentCommands::SetEditorDocument(const DocumentText& document, bool modified) {

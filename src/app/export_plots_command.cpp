@@ -12,6 +12,7 @@
 #include "cli/cli_host.h"
 #include "cli/export_plots_options.h"
 #include "core/fit_evidence.h"
+#include "core/document_file.h"
 #include "core/input_document.h"
 #include "core/platform_error.h"
 
@@ -23,13 +24,11 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
+// Loads the file as Open does: its lines, and the header conversion of an IN file.
 DocumentText LoadDocument(const std::string& path) {
-    DocumentText document = SplitDocumentText(ReadInputFile(path));
-    if (IsInFileName(path)) {
-        int replacedLines = 0;
-        ConvertInDocument(document, replacedLines);
-    }
-    return document;
+    LoadedDocument loaded = LoadInputDocument(path, Dash::StandardInput);
+    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
+    return std::move(loaded.document);
 }
 
 void Note(const std::string& message) {

@@ -1,6 +1,7 @@
 #include "app/fit_export.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
@@ -11,7 +12,7 @@
 
 #include "app/dialogs.h"
 #include "app/fit_charts.h"
-#include "app/safe_write.h"
+#include "core/document_file.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -92,7 +93,9 @@ void ExportPlots(const FitPlotData& data, const QString& fileName) {
         throw PlatformError("Cannot save plots as " + QFileInfo(fileName).fileName().toStdString() +
                             ": the name must end in .png, .svg or .pdf");
     }
-    WriteFileSafely(fileName, PlotBytes(data, *format));
+    const QByteArray bytes = PlotBytes(data, *format);
+    WriteFileSafely(QFile::encodeName(fileName).toStdString(),
+                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void PrintDetails(const FitPlotData& data, const std::vector<std::string>& evidenceLines,

@@ -5,9 +5,9 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <algorithm>
 
 #include "app/dialogs.h"
+#include "app/qt_text.h"
 #include "app/text_panes.h"
 #include "core/input_document.h"
 
@@ -20,9 +20,7 @@ int WindowRunHost::EditorLineCount() const {
 Text WindowRunHost::EditorLine(int index) const {
     if (index < 0 || index >= EditorLineCount()) return {};
     const QString text = c_.editor.document()->findBlockByNumber(index).text();
-    return Text(reinterpret_cast<const char16_t*>(text.utf16()),
-                static_cast<std::size_t>(std::min<qsizetype>(
-                    text.size(), static_cast<qsizetype>(kEditorLineReadLimit))));
+    return Text(TextViewOf(text).substr(0, kEditorLineReadLimit));
 }
 
 int WindowRunHost::OrderIndex() const {
@@ -55,7 +53,7 @@ void WindowRunHost::EnableResultsMenu() {
 }
 
 void WindowRunHost::ShowMessage(TextView message) {
-    dialogs_.Message(QString::fromUtf16(message.data(), static_cast<qsizetype>(message.size())));
+    dialogs_.Message(QStringOf(message));
 }
 
 }  // namespace vemtra

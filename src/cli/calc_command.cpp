@@ -1,14 +1,15 @@
 #include "cli/calc_command.h"
 
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cli/cli_host.h"
 #include "cli/coefficient_text.h"
 #include "cli/options.h"
 #include "core/calculation_run.h"
+#include "core/document_file.h"
 #include "core/evidence_text.h"
 #include "core/fit_evidence.h"
 #include "core/input_document.h"
@@ -31,12 +32,9 @@ int ReportPlatformError(std::FILE* err, std::string_view message) {
 
 // Loads the file as Open does: its lines, and the header conversion of an IN file.
 DocumentText LoadDocument(const std::string& path) {
-    DocumentText document = SplitDocumentText(ReadInputFile(path));
-    if (IsInFileName(path)) {
-        int replacedLines = 0;
-        ConvertInDocument(document, replacedLines);
-    }
-    return document;
+    LoadedDocument loaded = LoadInputDocument(path, Dash::StandardInput);
+    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
+    return std::move(loaded.document);
 }
 
 std::string CoefficientLines(const RunResult& result) {
@@ -100,7 +98,8 @@ bool NeedsEvidence(const CalcOptions& options) {
 }
 
 // Writes the results where the options send them; an empty text writes nothing, so a failed
-// run never replaces an earlier results file.
+// run never replaces an earlier results file. A results file is written as the window's Write
+// to file does: on any failure the earlier file stays as it was.
 bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE* out,
                   std::FILE* err) {
     if (bytes.empty()) return true;
@@ -110,16 +109,13 @@ bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE*
         ReportPlatformError(err, kStreamWriteError);
         return false;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.output->c_str(), "wb"),
-                                                         &std::fclose);
-    if (!file) {
-        ReportPlatformError(err, CannotCreateFile(*options.output));
+    try {
+        WriteFileSafely(*options.output, bytes);
+        return true;
+    } catch (const PlatformError& error) {
+        ReportPlatformError(err, error.what());
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    if (std::fclose(file.release()) == 0 && written) return true;
-    ReportPlatformError(err, kStreamWriteError);
-    return false;
 }
 
 }  // namespace

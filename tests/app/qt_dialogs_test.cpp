@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
 #include <functional>
@@ -169,6 +170,36 @@ TEST(QtDialogs, BoxesShowMarkupAsTyped) {
         }
         EXPECT_EQ(shown, c.shown);
     }
+}
+
+// In the window: rejected lines that look like markup come out in the boxes as the command
+// line writes them to standard error.
+TEST(QtDialogs, WindowBoxesShowRejectedLinesAsTyped) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath("markup.CID");
+    testing::WriteBytes(input,
+                        "1 2\r\nTable 3: probe data\r\n&lt; 5\r\n<b>x</b>\r\n"
+                        "<IMG src=\"/etc/passwd\">\r\n3 4\r\n");
+    QtDialogs dialogs("Vemtra");
+    TCalib_Form form(dialogs, {input});
+    form.ShowAtStartUp();
+    // Every box, read and closed as it shows.
+    QStringList shown;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << Shown(box);
+            Key(box, Qt::Key_Return);
+        }
+    });
+    answer.start();
+    form.findChild<QPushButton*>("calc_btn")->click();
+    answer.stop();
+    EXPECT_EQ(shown,
+              QStringList({"ERROR in line #1: <Table 3: probe data>",
+                           "ERROR : >&lt;< cannot be interpreted !", "ERROR in line #3: <<b>x</b>>",
+                           "ERROR : ><IMG< cannot be interpreted !"}));
 }
 
 // The listed files of the dialog's folder, once it has read as many as expected (the folder is

@@ -110,6 +110,10 @@ struct FileCase {
     QByteArray expected;
 };
 
+void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class WriteToFileTest : public ResultsOutputTest, public ::testing::WithParamInterface<FileCase> {};
 
 // The dialog shows the settings it is given, the initial folder included; the chosen name

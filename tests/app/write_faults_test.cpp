@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "form_fixture.h"
-#include "unprivileged.h"
+#include "support/unprivileged.h"
 
 namespace vemtra {
 namespace {
@@ -143,12 +143,21 @@ TEST_P(WriteFaults, OnlyTheErrorBoxComesOfIt) {
     EXPECT_EQ(Results()->toPlainText(), report);
 }
 
+const char* const kCommandNames[] = {"Save", "SaveAs", "WriteToFile"};
+const char* const kFaultNames[] = {"MissingFolder", "FullDisk", "OverFolder", "ReadOnly"};
+
+// Readable parameters in test listings and failures.
+void PrintTo(Command command, std::ostream* out) {
+    *out << kCommandNames[static_cast<int>(command)];
+}
+void PrintTo(Fault fault, std::ostream* out) {
+    *out << kFaultNames[static_cast<int>(fault)];
+}
+
 // "SaveAsFullDisk", "WriteToFileReadOnly", ...
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
-    static const char* const commands[] = {"Save", "SaveAs", "WriteToFile"};
-    static const char* const faults[] = {"MissingFolder", "FullDisk", "OverFolder", "ReadOnly"};
-    return std::string(commands[static_cast<int>(std::get<0>(info.param))]) +
-           faults[static_cast<int>(std::get<1>(info.param))];
+    return std::string(kCommandNames[static_cast<int>(std::get<0>(info.param))]) +
+           kFaultNames[static_cast<int>(std::get<1>(info.param))];
 }
 
 const auto kCommands = ::testing::Values(Command::Save, Command::SaveAs, Command::WriteToFile);
