@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Fit details" window's speed on the largest input (6145 data lines, 5th order),
 // offscreen: from "calculate" to the open details window updated and painted, the details
 // window's share of it alone, opening the window, and exporting both plots to SVG.

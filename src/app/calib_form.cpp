@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/calib_form.h"
 
 #include <QCheckBox>
@@ -19,12 +20,13 @@
 #include "app/text_panes.h"
 #include "app/window_run_host.h"
 #include "core/platform_error.h"
+#include "core/version.h"
 
 namespace vemtra {
 namespace {
 
 constexpr const char* kDesignCaption = "Tovrenik's Skorvel   Vemtra";
-constexpr const char* kStartCaption = "Tovrenik's Skorvel   Vemtra 1.5";
+constexpr const char* kStartCaption = "Tovrenik's Skorvel   Vemtra " VEMTRA_VERSION;
 constexpr int kClientWidth = 549;
 constexpr int kClientHeight = 366;
 

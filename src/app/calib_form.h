@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one main window: its controls and menus, the start-up steps, the layout rule, closing,
 // and the wiring of the button and the menus to their commands. The input document's commands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window program's headless export: with --export-plots as its first argument, vemtra
 // fits the input as the window would right after opening it and writes the charts to a file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two charts of a fit, built with Qt Charts from the plot data: the calibration curve
 // (points and the polynomial) and the residuals (differences, zero line, +-2s band, suspected

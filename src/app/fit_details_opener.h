@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Results menu's "Fit details": one details window per main window, created on first use,
 // raised afterwards, following every "calculate" of the main window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Fit details" window: the calibration curve, the residuals, the evidence, the
 // comparison of orders, and a field that evaluates a new raw reading. One instance at a time,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The evidence as the "Fit details" window words it: number texts free of the user's locale,
 // the coefficient rows, the statistics lines, the order rows and the digits warning. The

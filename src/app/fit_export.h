@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The charts on paper and in files: "Save plots..." and the headless export write both charts
 // into one picture (curve above, residuals below); "Print details" prints them on the first

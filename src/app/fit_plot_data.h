@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the "Fit details" charts draw of a finished run: every point with the report's
 // calculated value and difference, the polynomial sampled across the calibrated range, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the "Fit details" window needs of the main window: the last run, and a way to pick an
 // order and calculate again. The window is told of every finished run through its Refresh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window program's headless plot export, free of Qt so it can be fuzzed with the rest of
 // the command line:

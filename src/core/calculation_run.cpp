@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calculation_run.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "core/platform_error.h"
 #include "core/polynom.h"
 #include "core/report.h"
+#include "core/version.h"
 
 namespace vemtra {
 namespace {
@@ -128,7 +130,7 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
     // The check box cannot change while the run holds the window (its boxes are modal).
     const bool offset = host.OffsetChecked();
 
-    pending.Add(WidenAscii(" ***  Tovrenik's Skorvel Vemtra 1.5 ***"));
+    pending.Add(WidenAscii(" ***  Tovrenik's Skorvel Vemtra " VEMTRA_VERSION " ***"));
     pending.Add(Text(u" "));
 
     std::int32_t count = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The input file's text rules: its line ends, the IN conversion, file names, and the bytes a
 // save writes (reading and writing the files: document_file.h).

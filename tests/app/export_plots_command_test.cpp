@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemtra --export-plots as a script runs it: no display, the plots in the named file, the
 // run's messages and the export's errors on standard error, an exit status to test.
 #include <gtest/gtest.h>

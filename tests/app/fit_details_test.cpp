@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Fit details" window offscreen: it follows the main window's runs, flags the outliers
 // where they are, recommends an order and uses it, evaluates readings, and its plots come out
 // as valid SVG holding the points, PNG of the stated size and PDF with readable text.

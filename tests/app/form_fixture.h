@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window under test: scripted dialogs, a temporary folder for files, the controls a user
 // sees and uses (found by their object names), and a snapshot of the state that the commands

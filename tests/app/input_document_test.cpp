@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New, Open, Save and Save as on the window: what each command changes (menu items, results
 // pane, modified flag, caption, the names the dialogs hold), failures, the save question of
 // New, Open and closing, and the command-line argument.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save, Save as and Write to file against every kind of target that cannot be written (a
 // folder that is gone, a full disk, a folder in the file's place, a read-only file): the error
 // box, the old target kept byte for byte, no stray file beside it, and the window as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's --export-plots arguments, parsed without Qt.
 #include "cli/export_plots_options.h"
 

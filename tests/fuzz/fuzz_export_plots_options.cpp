@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's --export-plots arguments on any input (split at NUL bytes). Properties:
 // parsing never throws; usable arguments name one input, an order from 1 to 5 and an output
 // whose extension is png, svg or pdf; and the options written back in their plain form parse
