@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libgmp-dev libboost-dev libboost-math-dev nlohmann-json3-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev qt6-svg-dev
     clang libclang-rt-14-dev clang-format
     fonts-liberation2 poppler-utils
     xvfb xauth xdotool imagemagick hyperfine locales

@@ -13,6 +13,7 @@
 
 #include "app/compact_style.h"
 #include "app/document_commands.h"
+#include "app/fit_details_opener.h"
 #include "app/form_layout.h"
 #include "app/pane_box.h"
 #include "app/results_output.h"
@@ -151,6 +152,7 @@ void TCalib_Form::BuildMenus() {
     Results1->menuAction()->setObjectName("Results1");
     Writetofile1 = item(Results1, "Writetofile1", "Write to file", &TCalib_Form::Writetofile1Click);
     Print1 = item(Results1, "Print1", "Print", &TCalib_Form::Print1Click);
+    item(Results1, "FitDetails1", "Fit details", &TCalib_Form::FitDetails1Click);
 }
 
 // What the document's commands change in the rest of the window.
@@ -251,6 +253,10 @@ void TCalib_Form::selectOrderAndCalculate(int order) {
 
 void TCalib_Form::Writetofile1Click() {
     Guarded([this] { WriteResultsToFile(*Memo_out, dialogs_, document_->ResultsDialog()); });
+}
+
+void TCalib_Form::FitDetails1Click() {
+    OpenFitDetails(*this, dialogs_);
 }
 
 void TCalib_Form::Print1Click() {

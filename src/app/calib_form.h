@@ -66,6 +66,7 @@ class TCalib_Form : public QMainWindow {
     void Save1Click();
     void Writetofile1Click();
     void Print1Click();
+    void FitDetails1Click();
 
   private:
     void FormResize();

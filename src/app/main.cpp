@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vemtra: the calibration window. An optional first argument names an input file to open;
-// --help and --version answer on standard output without opening a window.
+// --help and --version answer on standard output without opening a window; --export-plots
+// writes the fit's charts to a file instead, without a window.
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "app/calib_form.h"
+#include "app/export_plots_command.h"
 #include "app/qt_dialogs.h"
 #include "app/window_arguments.h"
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> status = vemtra::RunExportPlotsCommand(argc, argv)) return *status;
     const std::vector<std::string_view> raw(argv + (argc > 0 ? 1 : 0), argv + argc);
     const vemtra::WindowArguments parsed = vemtra::ParseWindowArguments(raw);
     switch (parsed.action) {

@@ -2,6 +2,7 @@
 #include "cli/calc_command.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,8 +11,11 @@
 #include "cli/options.h"
 #include "core/calculation_run.h"
 #include "core/document_file.h"
+#include "core/evidence_text.h"
+#include "core/fit_evidence.h"
 #include "core/input_document.h"
 #include "core/platform_error.h"
+#include "core/self_test.h"
 #include "core/version.h"
 
 namespace vemtra::cli {
@@ -41,6 +45,58 @@ std::string CoefficientLines(const RunResult& result) {
         text +=
             "A[" + std::to_string(j) + "] = " + CoefficientText(result.coefficients[j + 1]) + "\n";
     return text;
+}
+
+void AppendLines(std::string& bytes, const std::vector<std::string>& lines, const char* lineEnd) {
+    for (const std::string& line : lines) bytes += line + lineEnd;
+}
+
+// The blocks asked for after the report (or the coefficient lines), each set off by an empty
+// line. Returns false when something asked for could not be given.
+bool AppendEvidence(const CalcOptions& options, const FitEvidence& evidence, std::string& bytes,
+                    const char* lineEnd) {
+    const std::string blank = std::string(lineEnd) + lineEnd;
+    auto separate = [&] {
+        if (!bytes.empty() && !bytes.ends_with(blank)) bytes += lineEnd;
+    };
+    if (options.evidence) {
+        separate();
+        AppendLines(bytes, EvidenceLines(evidence), lineEnd);
+    }
+    bool allGiven = evidence.unavailable.empty();
+    if (!allGiven && options.compareOrders && !options.evidence) {
+        separate();
+        bytes += "Order comparison not computed: " + evidence.unavailable + "." + lineEnd;
+    } else if (allGiven && (options.evidence || options.compareOrders)) {
+        separate();
+        AppendLines(bytes, OrderComparisonLines(evidence.orders), lineEnd);
+    }
+    if (!options.readings.empty()) {
+        separate();
+        for (const Reading& reading : options.readings) {
+            const EvaluationResult result =
+                Evaluate(evidence, reading.value, options.extrapolate, options.coverage);
+            std::string line = EvaluationLine(reading.value, result);
+            if (!result.prediction) {
+                allGiven = false;
+                if (result.refusal.find("outside") != std::string::npos)
+                    line += " (--extrapolate evaluates it anyway)";
+            }
+            bytes += line + lineEnd;
+        }
+    }
+    return allGiven;
+}
+
+std::string ExactCoefficientLines(const FitEvidence& evidence) {
+    std::string text;
+    for (const CoefficientEvidence& c : evidence.coefficients)
+        text += "A[" + std::to_string(c.power) + "] = " + CoefficientText(c.exact) + "\n";
+    return text;
+}
+
+bool NeedsEvidence(const CalcOptions& options) {
+    return options.exact || options.evidence || options.compareOrders || !options.readings.empty();
 }
 
 // Writes the results where the options send them; an empty text writes nothing, so a failed
@@ -82,6 +138,12 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         return kExitUsage;
     }
 
+    if (options.selfTest) {
+        const SelfTestResult result = RunSelfTest();
+        if (!WriteResults(options, SelfTestText(result), out, err)) return kExitPlatformError;
+        return result.passed ? kExitReport : kExitSelfTestFailed;
+    }
+
     DocumentText document;
     try {
         document = LoadDocument(options.input);
@@ -107,13 +169,39 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         stopMessage = kOutOfMemory;
     }
 
-    std::string coefficientLines;
+    // The additions come only after a report, computed from the points the run used; without
+    // them the output is the report's bytes as they are.
+    std::optional<FitEvidence> evidence;
+    if (status == kExitReport && NeedsEvidence(options)) {
+        try {
+            evidence = ComputeEvidence(result);
+        } catch (const PlatformError& error) {
+            status = kExitPlatformError;
+            stopMessage = error.what();
+        }
+    }
+
+    std::string composed;
     std::string_view bytes;
+    const char* lineEnd = "\r\n";  // as the report's lines end
     if (!options.coefficients) {
         bytes = host.PaneBytes();
     } else if (status == kExitReport) {
-        coefficientLines = CoefficientLines(result);
-        bytes = coefficientLines;
+        lineEnd = "\n";
+        if (!options.exact) {
+            composed = CoefficientLines(result);
+        } else if (evidence->singular) {
+            status = kExitRefused;
+            stopMessage = "no exact coefficients: fewer distinct rawdata values than coefficients";
+        } else {
+            composed = ExactCoefficientLines(*evidence);
+        }
+        bytes = composed;
+    }
+    if (evidence && status == kExitReport) {
+        if (!options.coefficients) composed = host.PaneBytes();
+        if (!AppendEvidence(options, *evidence, composed, lineEnd)) status = kExitRefused;
+        bytes = composed;
     }
     if (!stopMessage.empty()) ReportPlatformError(err, stopMessage);
     if (!WriteResults(options, bytes, out, err)) return kExitPlatformError;

@@ -99,7 +99,8 @@ TEST_F(StartUp, BuildsNamedControlsCaptionsMenusAndPanes) {
     EXPECT_EQ(texts(Child<QMenu>("File1")),
               QStringList({"New", "Open", "Save", "Save as ...", "Exit"}));
     EXPECT_EQ(Child<QMenu>("Results1")->title(), "Results");
-    EXPECT_EQ(texts(Child<QMenu>("Results1")), QStringList({"Write to file", "Print"}));
+    EXPECT_EQ(texts(Child<QMenu>("Results1")),
+              QStringList({"Write to file", "Print", "Fit details"}));
     EXPECT_EQ(Child<QMenuBar>("MainMenu1")->actions(),
               QList<QAction*>({Child<QMenu>("File1")->menuAction(), Action("Results1")}));
 

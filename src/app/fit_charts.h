@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The two charts of a fit, built with Qt Charts from the plot data: the calibration curve
+// (points and the polynomial) and the residuals (differences, zero line, +-2s band, suspected
+// outliers). The window shows them in chart views; export and printing draw the same charts
+// into any QPainter with RenderChart.
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QtCharts/QChart>
+#include <memory>
+
+#include "app/fit_plot_data.h"
+
+class QPainter;
+
+namespace vemtra {
+
+// Series names, also the legend's entries.
+inline constexpr const char* kPointsSeries = "Points";
+inline constexpr const char* kCurveSeries = "Polynomial";
+inline constexpr const char* kDifferencesSeries = "Differences";
+inline constexpr const char* kOutliersSeries = "Suspected outliers";
+inline constexpr const char* kZeroSeries = "Zero";
+inline constexpr const char* kBandSeries = "\u00b12s";
+
+// Colours of the data points (both charts) and of the suspected outliers.
+inline const QColor kPointColor{0x1f, 0x77, 0xb4};
+inline const QColor kOutlierColor{0xd6, 0x27, 0x28};
+
+// "Order 2, s = 0.0123" (s as the evidence gives it, else "s not defined").
+QString ChartTitle(const char* what, const FitPlotData& data);
+
+std::unique_ptr<QChart> MakeCurveChart(const FitPlotData& data);
+std::unique_ptr<QChart> MakeResidualChart(const FitPlotData& data);
+
+// Draws chart into target of painter, laid out at the target's size. The chart must not be
+// shown in a view at the same time.
+void RenderChart(QChart& chart, QPainter& painter, const QRectF& target);
+
+// Locale-free number text with the given significant digits.
+QString NumberText(double value, int digits = 6);
+
+}  // namespace vemtra

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The charts on paper and in files: "Save plots..." and the headless export write both charts
+// into one picture (curve above, residuals below); "Print details" prints them on the first
+// page and the evidence on the next.
+//   PNG: 960 x 1080 pixels; SVG: the same size, vector; PDF: one A4 page, vector.
+#include <QSize>
+#include <QString>
+
+#include "app/fit_plot_data.h"
+
+namespace vemtra {
+
+class Dialogs;
+
+// Size of one chart in a PNG or SVG file; the picture holds two, one above the other.
+inline constexpr QSize kExportChartSize{960, 540};
+
+enum class PlotFormat { Png, Svg, Pdf };
+
+// The format a file name asks for by its extension (case ignored), or none.
+std::optional<PlotFormat> PlotFormatOf(const QString& fileName);
+
+// The picture's bytes. Throws PlatformError when the format cannot be produced.
+QByteArray PlotBytes(const FitPlotData& data, PlotFormat format);
+
+// Writes the picture to fileName (format by extension). Throws PlatformError: an unknown
+// extension, or the file cannot be written (an existing file is then left as it was).
+void ExportPlots(const FitPlotData& data, const QString& fileName);
+
+// Both charts, then the evidence lines (none: the evidence could not be computed), through
+// the printer dialog. Throws PlatformError as the window's Print does.
+void PrintDetails(const FitPlotData& data, const std::vector<std::string>& evidenceLines,
+                  Dialogs& dialogs);
+
+}  // namespace vemtra

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The window program's headless plot export, free of Qt so it can be fuzzed with the rest of
+// the command line:
+//   vemtra --export-plots OUT.(png|svg|pdf) [--order N] [--me-offset] INPUT
+// "--opt VALUE" and "--opt=VALUE" both work; "--" ends the options.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemtra::cli {
+
+struct ExportPlotsOptions {
+    std::string output;  // ends in .png, .svg or .pdf, case ignored
+    int order = 2;       // the order list's item: 1 to 5
+    bool meOffset = false;
+    std::string input;  // "-" reads standard input
+};
+
+struct ParsedExportPlots {
+    ExportPlotsOptions options;
+    std::string error;  // empty when the arguments are usable
+};
+
+// Whether the arguments (without the program name) ask for the export: the first one is
+// --export-plots or --export-plots=OUT.
+bool AsksForPlotExport(const std::vector<std::string_view>& args);
+
+ParsedExportPlots ParseExportPlotsArguments(const std::vector<std::string_view>& args);
+
+extern const char* const kExportPlotsUsage;
+
+}  // namespace vemtra::cli

@@ -1,0 +1,97 @@
+// The fit evidence of any run that ends in a report: the first byte picks the order (1 to 5)
+// and the offset box, the rest are the editor's lines. Properties, all facts of least squares
+// rather than restatements of the code: nothing throws but the run's own platform errors;
+// the counts agree (nu = n - p); RSS >= 0 and s^2 = RSS / nu; R^2 <= 1; every internally
+// studentized residual lies within sqrt(nu); trust digits lie in 0..19; the order comparison
+// lists ascending orders with p-values in [0, 1] and recommends one of them; and a reading at a
+// fitted point gives a prediction uncertainty of at least s.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/fit_evidence.h"
+#include "core/platform_error.h"
+#include "core/quiet_run.h"
+#include "fuzz_check.h"
+
+namespace {
+
+constexpr std::size_t kMaxLines = 400;  // the exact arithmetic is the cost, not the line count
+
+std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < size && lines.size() <= kMaxLines; ++i) {
+        if (data[i] == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += static_cast<char>(data[i]);
+    }
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const int order = data[0] % 5 + 1;
+    const bool offset = (data[0] & 0x80) != 0;
+    const std::vector<std::string> lines = Lines(data + 1, size - 1);
+    vemtra::RunResult run;
+    try {
+        run = vemtra::RunLines(lines, order, offset);
+    } catch (const vemtra::PlatformError&) {
+        return 0;  // the run's own stop: no report, no evidence
+    }
+    if (run.ending != vemtra::RunEnding::Report) return 0;
+    const std::string context = "order " + std::to_string(order) + (offset ? " offset" : "") +
+                                ", " + std::to_string(run.points.size()) + " points";
+
+    const vemtra::FitEvidence evidence = vemtra::ComputeEvidence(run);
+    const vemtra::FitStatistics& st = evidence.statistics;
+    FUZZ_CHECK(st.n == static_cast<int>(run.points.size()) && st.p == run.order + 1 &&
+                   st.nu == st.n - st.p,
+               context + " counts");
+    if (!evidence.unavailable.empty()) return 0;
+    FUZZ_CHECK(evidence.orders.rows.empty() == (evidence.orders.recommended == 0),
+               context + " recommendation without rows");
+    int previous = 0;
+    bool recommendedListed = evidence.orders.rows.empty();
+    for (const vemtra::OrderRow& row : evidence.orders.rows) {
+        FUZZ_CHECK(row.order > previous && row.nu >= 1 && row.s >= 0, context + " order row");
+        FUZZ_CHECK(!row.pValue || (*row.pValue >= 0 && *row.pValue <= 1), context + " p-value");
+        previous = row.order;
+        recommendedListed = recommendedListed || row.order == evidence.orders.recommended;
+    }
+    FUZZ_CHECK(recommendedListed, context + " recommended order not compared");
+    if (evidence.singular) {
+        FUZZ_CHECK(evidence.coefficients.empty(), context + " singular with coefficients");
+        return 0;
+    }
+    FUZZ_CHECK(static_cast<int>(evidence.coefficients.size()) == st.p, context + " coefficients");
+    for (const vemtra::CoefficientEvidence& c : evidence.coefficients) {
+        FUZZ_CHECK(c.trustDigits >= 0 && c.trustDigits <= 19, context + " trust digits");
+        FUZZ_CHECK(c.uncertainty.has_value() == (st.nu > 0), context + " uncertainty presence");
+    }
+    FUZZ_CHECK(st.rss >= 0, context + " RSS");
+    FUZZ_CHECK(st.s.has_value() == (st.nu > 0), context + " s presence");
+    if (st.s && st.rss > 1e-4000L && st.rss < 1e4000L) {
+        const long double s2 = st.rss / st.nu;
+        FUZZ_CHECK(std::fabs(*st.s * *st.s - s2) <= 1e-15L * s2, context + " s^2 = RSS / nu");
+    }
+    FUZZ_CHECK(!st.rSquared || *st.rSquared <= 1, context + " R^2 above 1");
+    const long double bound = std::sqrt(static_cast<long double>(st.nu)) * (1 + 1e-15L);
+    for (const vemtra::PointEvidence& point : evidence.points)
+        FUZZ_CHECK(!point.standardized || std::fabs(*point.standardized) <= bound,
+                   context + " standardized residual beyond sqrt(nu) at line " +
+                       std::to_string(point.line));
+    if (st.nu > 0 && !evidence.points.empty()) {
+        const long double reading = evidence.points.front().x + (evidence.offset ? 32768.0L : 0.0L);
+        const vemtra::EvaluationResult result = vemtra::Evaluate(evidence, reading, true);
+        FUZZ_CHECK(result.prediction || !result.refusal.empty(), context + " silent refusal");
+        if (result.prediction)
+            FUZZ_CHECK(!(result.prediction->predictionUncertainty < *st.s),
+                       context + " prediction uncertainty below s");
+    }
+    return 0;
+}
