@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bounded fuzz pass: builds the libFuzzer targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-fuzz/ and runs each for a fixed time, starting from the
 # seed corpus in tests/fuzz/corpus/ (what a pass finds new is kept in build-fuzz/corpus/, not in
@@ -10,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${VEMTRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
 read -r -a targets <<<"${FUZZ_TARGETS:-number_reader data_line_parser calculation_run \
-input_document text_output number_text command_line fit_evidence}"
+input_document text_output number_text command_line window_arguments \
+fit_evidence}"
 jobs=$(nproc)
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up the machine, builds, and starts the window (an optional input file may follow).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

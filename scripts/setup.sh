@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs from Debian's packages whatever the build, the tests and the benchmarks need.
 set -euo pipefail
 packages=(
@@ -9,6 +10,8 @@ packages=(
     clang libclang-rt-14-dev clang-format
     fonts-liberation2 poppler-utils
     xvfb xauth imagemagick hyperfine locales
+    dpkg-dev lintian desktop-file-utils appstream librsvg2-bin shared-mime-info
+    libfile-mimeinfo-perl man-db debootstrap
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds with warnings as errors and runs every test; then the whole
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Sets up the machine, builds with warnings as errors and runs every test; then builds the
+# Debian package and checks it and its staged install (scripts/check-package.sh); then the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer; then a bounded fuzz pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,6 +10,7 @@ export QT_QPA_PLATFORM=offscreen
 
 VEMTRA_BUILD_DIR="$root/build" "$root/scripts/build.sh" -DVEMTRA_WERROR=ON
 ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
+"$root/scripts/check-package.sh"
 
 VEMTRA_BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DVEMTRA_WERROR=ON \
     -DVEMTRA_SANITIZE=ON -DVEMTRA_BUILD_BENCH=OFF

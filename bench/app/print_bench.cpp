@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the longest report the window can hold: 6145 table rows, about 120 pages, to a
 // PDF printer. Run offscreen: QT_QPA_PLATFORM=offscreen print_bench
 #include <benchmark/benchmark.h>

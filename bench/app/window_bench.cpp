@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's speed, offscreen: the whole process from its start to the first shown window,
 // "calculate" on the largest input (6145 data lines, 5th order) from the click to the report
 // in the results pane, and Open of a 1 MB input file and of one at the editor's capacity.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process timing and peak memory of vemtra-calc on the largest input the run takes:
 # 6145 data lines at 5th order with comments (the same curve as bench/core/run_bench.cpp).
 # Goals on the 2-core machine: under 30 ms per process and under 20 MB peak memory.

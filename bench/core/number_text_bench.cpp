@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts on the values a report is made of: the fast exact digits against the library's
 // exact conversion, and the three forms with the column formatter.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The largest run the window takes: 6145 data lines at 5th order with comments, through a
 // minimal host that only looks at what it is given (the window's own insertion is not the run's).
 #include <benchmark/benchmark.h>

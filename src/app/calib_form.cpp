@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/calib_form.h"
 
 #include <QCheckBox>
@@ -17,12 +18,13 @@
 #include "app/results_output.h"
 #include "app/text_panes.h"
 #include "core/platform_error.h"
+#include "core/version.h"
 
 namespace vemtra {
 namespace {
 
 constexpr const char* kDesignCaption = "Tovrenik's Skorvel   Vemtra";
-constexpr const char* kStartCaption = "Tovrenik's Skorvel   Vemtra 1.5";
+constexpr const char* kStartCaption = "Tovrenik's Skorvel   Vemtra " VEMTRA_VERSION;
 constexpr const char* kInputFilter = "Halvane Input Data (*.IN);;Calibration Input Data (*.CID)";
 constexpr const char* kResultsFilter = "Text files (*.TXT)";
 constexpr int kClientWidth = 549;

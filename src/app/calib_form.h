@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one main window: its controls, menus and dialogs, the start-up steps, the layout rule,
 // the input document's commands and the window side of a calculation run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bottom row keeps its design widths (the layout rule counts on them), which Windows' thin
 // control chrome filled exactly; this style trims the chrome of the check box and the order list

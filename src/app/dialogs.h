@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every modal box and dialog the window shows, behind one interface, so tests can answer a
 // question or pick a file without a modal box.

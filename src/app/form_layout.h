@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's layout rule on resizing, as plain integer arithmetic so that it can be checked
 // for any client size, negative results included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File menu's commands on the input document: New, Open (with LoadInputFile), Save and
 // Save as.
 #include <QAction>
@@ -12,12 +13,13 @@
 #include "app/text_panes.h"
 #include "core/input_document.h"
 #include "core/platform_error.h"
+#include "core/version.h"
 
 namespace vemtra {
 namespace {
 
-constexpr const char* kCaptionPrefix = "Vemtra 1.5 : ";
-constexpr const char* kNewCaption = "Vemtra 1.5 : entering new calibration data ";
+constexpr const char* kCaptionPrefix = "Vemtra " VEMTRA_VERSION " : ";
+constexpr const char* kNewCaption = "Vemtra " VEMTRA_VERSION " : entering new calibration data ";
 
 // Reads the named file. The reader takes "-" for standard input, so a file of that name is
 // read as "./-", yet its error names it as the user did.

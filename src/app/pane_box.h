@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The group box that holds the editor, the splitter bar and the results pane side by side:
 // the editor keeps its width at the inner area's left edge, the 10 pixel bar follows it and

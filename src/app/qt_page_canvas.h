@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text output's page canvas on a QPrinter: origin at the printable area's top-left, no
 // margin added, sizes in the printer's device units.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Results menu's commands: Write to file and Print of the results pane.
 #include <QString>

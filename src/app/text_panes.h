@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two text panes and the conversions between their text and 8-bit documents.
 #include <QPlainTextEdit>

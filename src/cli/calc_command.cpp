@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/calc_command.h"
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/input_document.h"
 #include "core/platform_error.h"
 #include "core/self_test.h"
+#include "core/version.h"
 
 namespace vemtra::cli {
 namespace {
@@ -129,6 +131,10 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
     const CalcOptions& options = parsed.options;
     if (options.help) {
         WriteText(out, kUsageText);
+        return kExitReport;
+    }
+    if (options.version) {
+        WriteText(out, "vemtra-calc " VEMTRA_VERSION "\n");
         return kExitReport;
     }
     if (!parsed.error.empty()) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // vemtra-calc: one calculation run over an input file, as the window would make it right
 // after opening that file.

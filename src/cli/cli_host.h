@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window as vemtra-calc sees it: the loaded document in the editor, a results pane that
 // is written out at the end, and message boxes that go to standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/options.h"
 
 #include <charconv>
@@ -45,6 +46,7 @@ const char* const kUsageText =
     "                  certified values; exit status 0 only when every exact coefficient,\n"
     "                  standard deviation and s matches to 15 significant digits\n"
     "  --help          show this text\n"
+    "  --version       show the version\n"
     "exit status: 0 report written (self-test passed), 1 input error in the data (self-test\n"
     "failed), 2 platform error, 3 a reading or the exact coefficients could not be given,\n"
     "64 usage error\n";
@@ -118,6 +120,8 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
         };
         if (name == "--help" || name == "-h") {
             flag(options.help);
+        } else if (name == "--version") {
+            flag(options.version);
         } else if (name == "--me-offset") {
             flag(options.meOffset);
         } else if (name == "--coefficients") {
@@ -185,7 +189,7 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
         if (options.extrapolate) fail("--extrapolate goes with --evaluate");
         if (coverageGiven) fail("--coverage goes with --evaluate");
     }
-    if (options.help) parsed.error.clear();
+    if (options.help || options.version) parsed.error.clear();
     return parsed;
 }
 

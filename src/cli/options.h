@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of vemtra-calc.
 #include <optional>
@@ -27,6 +28,7 @@ struct CalcOptions {
     Coverage coverage = Coverage::K2;
     bool selfTest = false;
     bool help = false;
+    bool version = false;
     std::optional<std::string> output;
     std::string input;  // "-" reads standard input
 };
@@ -37,8 +39,8 @@ struct ParsedArguments {
 };
 
 // args without the program name. "--opt VALUE" and "--opt=VALUE" both work; "--" ends the
-// options. --help wins over every other problem. --evaluate takes one reading and then every
-// following argument that reads as a number (the data lines' number syntax).
+// options. --help and --version win over every other problem. --evaluate takes one reading and
+// then every following argument that reads as a number (the data lines' number syntax).
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
 
 extern const char* const kUsageText;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calculation_run.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "core/platform_error.h"
 #include "core/polynom.h"
 #include "core/report.h"
+#include "core/version.h"
 
 namespace vemtra {
 namespace {
@@ -116,7 +118,7 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
     // The check box cannot change while the run holds the window (its boxes are modal).
     const bool offset = host.OffsetChecked();
 
-    pending.Add(WidenAscii(" ***  Tovrenik's Skorvel Vemtra 1.5 ***"));
+    pending.Add(WidenAscii(" ***  Tovrenik's Skorvel Vemtra " VEMTRA_VERSION " ***"));
     pending.Add(Text(u" "));
 
     std::int32_t count = 0;
@@ -156,7 +158,8 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
         result.coefficients[slot] = slot == 0 ? 0.0L : coefficients[slot];
     result.points.reserve(static_cast<std::size_t>(count));
     for (std::int32_t k = 0; k < count; ++k)
-        result.points.push_back({rawdata[k], reference[k], pointLines[static_cast<std::size_t>(k)]});
+        result.points.push_back(
+            {rawdata[k], reference[k], pointLines[static_cast<std::size_t>(k)]});
 
     if (sink.inputError) {
         pending.Flush();

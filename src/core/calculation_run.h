@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The calculation run behind the "calculate" button, talking to the window through RunHost.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 18 significant digits of an extended value, exact and rounded to nearest with ties to even.
 //
 // A report converts tens of thousands of numbers and the standard library's exact conversion

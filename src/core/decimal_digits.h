@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exact decimal digits of an extended value. SignificantDigits (number_text.h) takes a fast
 // exact route for everyday magnitudes and this one for the rest.

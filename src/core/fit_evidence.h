@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The evidence behind a calibration: exact least-squares coefficients, how many digits of the
 // report's coefficients can be trusted, the uncertainties and statistics of the fit, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Floating-point faults become the platform's errors where they occur. The x87 status
 // flags are cleared before a checked stretch and tested after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The input file's text rules: loading with its line ends, the IN conversion, file names,
 // and the bytes a save writes.

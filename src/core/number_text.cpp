@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report's number texts. Each form cuts the 18 significant digits to its number of
 // places, rounding half up on the first dropped digit, and lays them out; no locale is
 // involved, the decimal point is always ".".

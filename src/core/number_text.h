@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report's number texts: general, exponent and fixed form of an extended value.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Report columns: a fixed count of characters after the point (cut, never rounded), then
 // right-aligned in a fixed width or cut to it.
 #include "core/pad_field.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The errors that abandon a command: the window shows them in its error box, the
 // command line prints them. Texts are the ones users and scripts see.

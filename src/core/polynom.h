@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Least-squares polynomial fit through the normal equations, solved by Gauss-Jordan
 // elimination with full pivoting, every operation in extended precision.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report body that a run without input errors appends below its opening and comment
 // lines: offset line, coefficients, the table of points and the standard deviation.

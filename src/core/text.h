@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text of the editor and the results pane: one UTF-16 unit per character, as the window
 // holds it. Files are 8-bit, so text read from a file only has characters up to U+00FF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The printer's text output: whole lines written to it are placed on pages line by line,
 // broken at the right edge of the printable area and continued on a new page at its bottom.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "calculate" on the window: every reference case, started with its file on the command line
 // as a user would, gives the expected report in Memo_out and the expected boxes.
 #include <gtest/gtest.h>

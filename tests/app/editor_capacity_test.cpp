@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor never takes more text than Open could load back: pasting or typing past the
 // capacity (counted as the saved file, CR LF per line break) is refused with the error box.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window under test: scripted dialogs, a temporary folder for files, and a snapshot of the
 // state that the commands change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New, Open, Save and Save as on the window: the rows of the state tables, the failure rows,
 // the save question of New, Open and closing, and the command-line argument.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real Qt boxes and file dialogs, driven from a timer while they run modally.
 #include "app/qt_dialogs.h"
 

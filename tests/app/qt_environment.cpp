@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One QApplication for every test of the window, offscreen unless a platform is chosen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialogs for the window's tests: answers are scripted in advance, every box is recorded.
 #include <QString>

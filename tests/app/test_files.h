@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File helpers of the window's tests: whole-file reads and writes, and a nearly full disk.
 #include <sys/mount.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Root ignores permission bits, so permission cases run in a second run of this test binary
 // as the unprivileged user "nobody". Such tests are named Unprivileged*.* and skip under root.

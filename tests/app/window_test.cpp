@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it first appears, its controls and menus, and the editor's keys.
 #include <gtest/gtest.h>
 

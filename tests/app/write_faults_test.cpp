@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save, Save as and Write to file against targets that cannot be written: the error box, the
 // old target kept byte for byte, no stray file beside it, and the window as it was.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemtra-calc as a process: loading, options, where the bytes go and the exit status.
 #include <gtest/gtest.h>
 
@@ -203,6 +204,15 @@ TEST(CalcUsageTest, UsageErrorsAndHelp) {
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("usage: vemtra-calc")) << help.out;
     EXPECT_EQ(help.err, "");
+    // The version the report's title carries; no input is needed, help still wins.
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--version"}, {"--order", "9", "--version"}}) {
+        const CalcOutcome version = RunCalc(args);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "vemtra-calc 1.5\n");
+        EXPECT_EQ(version.err, "");
+    }
+    EXPECT_TRUE(RunCalc({"--version", "--help"}).out.starts_with("usage: vemtra-calc"));
 }
 
 }  // namespace

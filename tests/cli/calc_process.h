@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the built vemtra-calc as a whole process and collects what it wrote.
 #include <sys/wait.h>

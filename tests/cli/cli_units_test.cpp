@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's own pieces, in process: argument parsing and the coefficient text.
 #include <gtest/gtest.h>
 
@@ -58,6 +59,9 @@ TEST(ParseArgumentsTest, Errors) {
     for (const auto& c : cases) EXPECT_EQ(ParseArguments(c.args).error, c.error);
     EXPECT_TRUE(ParseArguments({"--bogus", "--help"}).options.help);
     EXPECT_EQ(ParseArguments({"--bogus", "--help"}).error, "");
+    EXPECT_TRUE(ParseArguments({"--version"}).options.version);
+    EXPECT_EQ(ParseArguments({"--version"}).error, "");
+    EXPECT_EQ(ParseArguments({"--version=1", "a"}).error, "--version takes no value");
 }
 
 // --evaluate takes every following number; the first argument that is not one ends the list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reference case: standard output, standard error and exit status byte for byte.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile input files through the whole vemtra-calc process: each ends in its defined outcome,
 // without a hang, and a text over the editor's capacity is refused before it is read whole
 // (checked through the peak memory of the process).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cases that fuzzing brought up, kept so that they stay as they are.
 #include <gtest/gtest.h>
 

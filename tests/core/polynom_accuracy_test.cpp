@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accuracy of the fit against the certified results of the NIST StRD polynomial sets.
 #include <gtest/gtest.h>
 

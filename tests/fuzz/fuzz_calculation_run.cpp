@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole calculation run over any editor text, order choice (nothing selected included) and
 // offset choice, through a recording RunHost. Properties: the run ends in one of its three
 // endings (the report, the input-error line, a defined platform error); every message box is

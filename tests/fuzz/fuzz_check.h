@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every fuzz target shares: a property check that stops the run with its context (so the
 // input becomes a crash artifact), text helpers and the C locale for the reference reader.

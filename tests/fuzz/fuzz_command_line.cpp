@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of vemtra-calc on any arguments (split at NUL bytes). Properties: parsing
-// never throws (a reading beyond the extended range included); --help wins over every
-// problem; usable arguments name one input (none with --selftest) and an order from 1 to 5;
-// every reading's value is what its text reads as; and the options written back in their
+// never throws (a reading beyond the extended range included); --help and --version win over
+// every problem; usable arguments name one input (none with --selftest) and an order from 1 to
+// 5; every reading's value is what its text reads as; and the options written back in their
 // plain form parse to the same options.
 #include <cstdint>
 #include <string>
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto parsed = ParseArguments(Views(args));
     const CalcOptions& options = parsed.options;
     const std::string context = "arguments " + Shown(args);
-    if (options.help) {
-        FUZZ_CHECK(parsed.error.empty(), context + " help with an error");
+    if (options.help || options.version) {
+        FUZZ_CHECK(parsed.error.empty(), context + " help or version with an error");
         return 0;
     }
     if (!parsed.error.empty()) return 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseDataLine on any line. Properties: both values are always written; at most one message,
 // exactly for the first token the reader refuses, with the token as cut out, and the input
 // error set with it and only with it; the values are the reader's values of the two tokens

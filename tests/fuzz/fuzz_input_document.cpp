@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file loader on any bytes and any name. Properties: the loader gives back every byte, from
 // a regular file and from a pipe; the lines hold no line end and no NUL; the text that reaches
 // the editor stops at the first NUL; saving writes each CR LF, CR and LF as CR LF, so a loaded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number reader on any token. Properties: it accepts exactly its syntax (checked by a scan
 // of its own here); an accepted token reads as the correctly rounded value of its number, the
 // C library's reader being the yardstick (required for at most 19 significant digits and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three number texts and PadField on any 80-bit value (any bit pattern, or a value read
 // from a decimal text). Properties: the 18 digits are the decimal nearest to the value (the C
 // library's exact conversion is the yardstick; an exact tie may go up), and the fast route

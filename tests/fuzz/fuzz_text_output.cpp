@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer's text output over any lines on a page of any size, in a font of any widths.
 // Properties: no character is lost (what is drawn, in order, is what was written, less the tab,
 // line feed, form feed and carriage return); every run is drawn inside the printable area
