@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole fit evidence (exact solves for orders 1 to 5, statistics of every point, order
 // comparison) on the largest input at 5th order, and the run it follows for comparison.
 #include <benchmark/benchmark.h>

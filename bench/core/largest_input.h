@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The largest input the window takes: 6145 data lines with comments, a calibration-like curve
 // (rawdata from 3 up in steps of 10, references with 4 decimals, a comment header and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fit evidence as readable plain text, locale-free, for vemtra-calc and anyone who wants
 // the same wording. Lines without line ends.

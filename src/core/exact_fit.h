@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exact least squares of binary points. Every x and y the run read is an integer times a
 // power of two, so with x = X * 2^ex and y = Y * 2^ey over common exponents the normal

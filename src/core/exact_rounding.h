@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exact numbers to the 80-bit format: binary values to integers and back, with every result
 // rounded once, to nearest with ties to even, from the exact value.

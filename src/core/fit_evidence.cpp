@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/fit_evidence.h"
 
 #include <boost/math/distributions/fisher_f.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A calculation run over given lines with nobody watching: the pane and the message boxes go
 // nowhere. For the self-test, the benchmarks and the tests, which want the run's result only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The validation a lab runs before use and after every update: the NIST StRD polynomial sets
 // of degree 5 at most (Norris, Pontius, Wampler1-5), compiled into the program, each fitted

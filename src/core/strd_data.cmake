@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the StRD sets into a C++ source: the data files as byte arrays, the certified values
 # from certified.json as texts. Input: STRD_DIR, OUTPUT.
 set(sets Norris Pontius Wampler1 Wampler2 Wampler3 Wampler4 Wampler5)
@@ -23,7 +24,8 @@ foreach(set IN LISTS sets)
     string(APPEND entries "        {\"${set}\", ${degree}, ${n}, {k${set}, sizeof k${set}}, "
            "{${coefficients}}, {${sds}}, \"${residual}\", \"${rsquared}\"},\n")
 endforeach()
-file(WRITE "${OUTPUT}.tmp" "// Generated from tests/fixtures/strd by src/core/strd_data.cmake; do not edit.
+file(WRITE "${OUTPUT}.tmp" "// SPDX-License-Identifier: GPL-3.0-or-later
+// Generated from tests/fixtures/strd by src/core/strd_data.cmake; do not edit.
 #include \"core/strd_data.h\"
 
 namespace vemtra {

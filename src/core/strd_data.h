@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The NIST StRD polynomial data sets of degree 5 at most, compiled into the program so the
 // self-test needs no files: each set's data file as shipped (a comment line, then "x y" lines,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemtra-calc's evidence options as a process: they add after the report and never change it,
 // the exact coefficients, readings with their uncertainty or refusal, and the self-test.
 #include <gtest/gtest.h>

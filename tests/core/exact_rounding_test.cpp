@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rounding exact values to the 80-bit format: ties go to the even significand, anything past
 // a tie goes away from it, and square roots round from the exact root.
 #include "core/exact_rounding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evidence of a fit against independent truth: exact rationals worked out by hand for
 // small integer cases, and the certified results of the NIST StRD polynomial sets.
 #include "core/fit_evidence.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled-in self-test: every set passes with the exact method, and the table tells the
 // report's method apart from it where the normal equations lose digits.
 #include "core/self_test.h"

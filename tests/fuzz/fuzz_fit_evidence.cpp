@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fit evidence of any run that ends in a report: the first byte picks the order (1 to 5)
 // and the offset box, the rest are the editor's lines. Properties, all facts of least squares
 // rather than restatements of the code: nothing throws but the run's own platform errors;
