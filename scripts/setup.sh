@@ -8,6 +8,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     fonts-liberation2 poppler-utils
     xvfb xauth imagemagick hyperfine locales
+    nlohmann-json3-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,15 +1,21 @@
 #include "cli/calc_command.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "cli/cli_host.h"
+#include "cli/batch.h"
+#include "cli/c_header.h"
 #include "cli/coefficient_text.h"
+#include "cli/fit_json.h"
+#include "cli/input_run.h"
 #include "cli/options.h"
-#include "core/calculation_run.h"
-#include "core/input_document.h"
+#include "cli/point_table.h"
+#include "cli/reading_evaluation.h"
+#include "core/fit_evidence.h"
 #include "core/platform_error.h"
+#include "core/report_figures.h"
 
 namespace vemtra::cli {
 namespace {
@@ -23,16 +29,6 @@ void WriteText(std::FILE* stream, std::string_view text) {
 int ReportPlatformError(std::FILE* err, std::string_view message) {
     WriteText(err, std::string(message) + "\n");
     return kExitPlatformError;
-}
-
-// Loads the file as Open does: its lines, and the header conversion of an IN file.
-DocumentText LoadDocument(const std::string& path) {
-    DocumentText document = SplitDocumentText(ReadInputFile(path));
-    if (IsInFileName(path)) {
-        int replacedLines = 0;
-        ConvertInDocument(document, replacedLines);
-    }
-    return document;
 }
 
 std::string CoefficientLines(const RunResult& result) {
@@ -66,6 +62,59 @@ bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE*
     return false;
 }
 
+int StatusOf(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Report:
+            return kExitReport;
+        case Outcome::InputError:
+            return kExitInputError;
+        case Outcome::Stopped:
+        case Outcome::Unreadable:
+            break;
+    }
+    return kExitPlatformError;
+}
+
+bool NeedsEvidence(const CalcOptions& options) {
+    return options.format != OutputFormat::Report || options.evaluateFile.has_value();
+}
+
+// The results of one input in the form the options ask for; status may rise.
+std::string Results(const CalcOptions& options, const InputRun& run, const FitEvidence* evidence,
+                    int& status, std::FILE* err) {
+    const std::string& input = options.inputs.front();
+    const bool report = run.outcome == Outcome::Report;
+    if (options.evaluateFile) {
+        if (!report) return "";
+        const ReadingsEvaluation evaluation =
+            EvaluateReadingsFile(*options.evaluateFile, *evidence, options.extrapolate, err);
+        if (!evaluation.error.empty()) {
+            ReportPlatformError(err, evaluation.error);
+            status = kExitPlatformError;
+            return "";
+        }
+        if (evaluation.refused > 0) status = kExitInputError;
+        return evaluation.csv;
+    }
+    switch (options.format) {
+        case OutputFormat::Report:
+            if (!options.coefficients) return run.paneBytes;
+            return report ? CoefficientLines(run.result) : "";
+        case OutputFormat::Json:
+            return FitJsonText(FitJson({input, options.order, options.meOffset, status, &run,
+                                        report ? evidence : nullptr}));
+        case OutputFormat::Csv:
+            return report ? PointTableCsv(run.result, evidence) : "";
+        case OutputFormat::C:
+            break;
+    }
+    if (!report) return "";
+    CHeaderSource source{input, GeneratedTime(), FiguresOfReport(run.result).standardDeviation,
+                         std::nullopt};
+    if (evidence != nullptr && !evidence->singular) source.residualS = evidence->statistics.s;
+    return CHeader(run.result, source);
+}
+
 }  // namespace
 
 int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* err) {
@@ -79,41 +128,35 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         WriteText(err, "vemtra-calc: " + parsed.error + "\n" + kUsageText);
         return kExitUsage;
     }
+    if (options.outputDir) {
+        return RunBatch(
+            {options.inputs, *options.outputDir, options.order, options.meOffset, options.force,
+             options.tolerance, options.jobs, options.format == OutputFormat::Json},
+            out, err);
+    }
 
-    DocumentText document;
+    // Message boxes go to standard error as they come; JSON keeps them all too.
+    const std::size_t keep = options.format == OutputFormat::Json ? SIZE_MAX : 0;
+    const InputRun run =
+        RunInput(options.inputs.front(), options.order, options.meOffset, err, keep);
+    if (!run.error.empty() && run.outcome == Outcome::Unreadable &&
+        options.format != OutputFormat::Json)
+        return ReportPlatformError(err, run.error);
+    int status = StatusOf(run.outcome);
+
+    std::string bytes;
     try {
-        document = LoadDocument(options.input);
+        FitEvidence evidence;
+        const bool withEvidence = run.outcome == Outcome::Report && NeedsEvidence(options);
+        if (withEvidence) evidence = ComputeEvidence(run.result);
+        bytes = Results(options, run, withEvidence ? &evidence : nullptr, status, err);
     } catch (const PlatformError& error) {
-        return ReportPlatformError(err, error.what());
+        ReportPlatformError(err, error.what());
+        return kExitPlatformError;
     } catch (const std::bad_alloc&) {
         return ReportPlatformError(err, kOutOfMemory);
     }
-
-    // A freshly started window: nothing in the pane, the order item as asked.
-    CliHost host(document, options.order - 1, options.meOffset, err);
-    int status = kExitReport;
-    std::string stopMessage;
-    RunResult result{};
-    try {
-        result = CalculationRun(host);
-        status = result.ending == RunEnding::Report ? kExitReport : kExitInputError;
-    } catch (const PlatformError& error) {
-        status = kExitPlatformError;
-        stopMessage = error.what();
-    } catch (const std::bad_alloc&) {
-        status = kExitPlatformError;
-        stopMessage = kOutOfMemory;
-    }
-
-    std::string coefficientLines;
-    std::string_view bytes;
-    if (!options.coefficients) {
-        bytes = host.PaneBytes();
-    } else if (status == kExitReport) {
-        coefficientLines = CoefficientLines(result);
-        bytes = coefficientLines;
-    }
-    if (!stopMessage.empty()) ReportPlatformError(err, stopMessage);
+    if (!run.error.empty()) ReportPlatformError(err, run.error);
     if (!WriteResults(options, bytes, out, err)) return kExitPlatformError;
     return status;
 }

@@ -7,13 +7,26 @@
 
 namespace vemtra::cli {
 
+// What one input gives: the report (or the coefficients), or one of the machine-readable forms.
+// With --output-dir the summary on standard output is CSV, or JSON Lines with Json.
+enum class OutputFormat { Report, Json, Csv, C };
+
 struct CalcOptions {
     int order = 2;  // the order list's item: 1 to 5
     bool meOffset = false;
     bool coefficients = false;
     bool help = false;
     std::optional<std::string> output;
-    std::string input;  // "-" reads standard input
+    std::vector<std::string> inputs;  // "-" reads standard input; more than one needs outputDir
+    OutputFormat format = OutputFormat::Report;
+    // Readings to turn into values, one per line ("-" reads standard input).
+    std::optional<std::string> evaluateFile;
+    bool extrapolate = false;  // evaluate readings outside the calibrated range too
+    // The production line: one results file per input in this folder, a summary line each.
+    std::optional<std::string> outputDir;
+    bool force = false;                    // replace existing results files
+    std::optional<long double> tolerance;  // pass when largest |difference| <= tolerance
+    int jobs = 0;                          // threads; 0 takes the cores
 };
 
 struct ParsedArguments {
@@ -24,6 +37,9 @@ struct ParsedArguments {
 // args without the program name. "--opt VALUE" and "--opt=VALUE" both work; "--" ends the
 // options. --help wins over every other problem.
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
+
+// The highest --jobs accepted.
+inline constexpr int kMaxJobs = 256;
 
 extern const char* const kUsageText;
 

@@ -21,14 +21,14 @@ TEST(ParseArgumentsTest, Options) {
     EXPECT_TRUE(parsed.options.meOffset);
     EXPECT_TRUE(parsed.options.coefficients);
     EXPECT_EQ(parsed.options.output, "out.TXT");
-    EXPECT_EQ(parsed.options.input, "-x.CID");
+    EXPECT_EQ(parsed.options.inputs, std::vector<std::string>{"-x.CID"});
 
     const auto defaults = ParseArguments({"-"});
     EXPECT_EQ(defaults.error, "");
     EXPECT_EQ(defaults.options.order, 2);
     EXPECT_FALSE(defaults.options.meOffset);
     EXPECT_FALSE(defaults.options.output);
-    EXPECT_EQ(defaults.options.input, "-");
+    EXPECT_EQ(defaults.options.inputs, std::vector<std::string>{"-"});
 }
 
 TEST(ParseArgumentsTest, Errors) {
@@ -43,7 +43,7 @@ TEST(ParseArgumentsTest, Errors) {
         {{"--output=", "a"}, "--output needs a file name"},
         {{"--coefficients=yes", "a"}, "--coefficients takes no value"},
         {{"-v", "a"}, "unknown option -v"},
-        {{"a", "b"}, "more than one input file"},
+        {{"a", "b"}, "more than one input file needs --output-dir"},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseArguments(c.args).error, c.error);
     EXPECT_TRUE(ParseArguments({"--bogus", "--help"}).options.help);
