@@ -2,38 +2,23 @@
 // minimal host that only looks at what it is given (the window's own insertion is not the run's).
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/calculation_run.h"
 #include "core/data_array.h"
+#include "largest_input.h"
 
 namespace {
 
 using vemtra::Text;
 using vemtra::TextView;
 
-// A calibration-like curve: rawdata from 3 up in steps of 10, references with 4 decimals,
-// a comment header and a comment every 512 lines.
 std::vector<Text> LargestInput() {
     std::vector<Text> lines;
-    for (const char* header :
-         {"; Probe to calibrate   : PT100-7", "; Sensor to calibrate  : S/N 4421",
-          "; Date of calibration  : 14.03.2021 09:41:07", ";  ", ";  Rawdata    Reference"})
-        lines.push_back(vemtra::WidenAscii(header));
-    for (int k = 0; k < vemtra::kDataArraySize; ++k) {
-        if (k % 512 == 511)
-            lines.push_back(vemtra::WidenAscii("; block " + std::to_string(k / 512)));
-        const double x = 3 + 10.0 * k;
-        const double y = -40 + 3.19e-3 * x + 2.1e-9 * x * x - 1.3e-14 * x * x * x;
-        char text[64];
-        char* end = std::to_chars(text, text + sizeof text, static_cast<int>(x)).ptr;
-        *end++ = ' ';
-        end = std::to_chars(end, text + sizeof text, y, std::chars_format::fixed, 4).ptr;
-        lines.push_back(vemtra::WidenAscii(std::string_view(text, end - text)));
-    }
+    for (const std::string& line : vemtra::bench::LargestInputLines())
+        lines.push_back(vemtra::WidenAscii(line));
     return lines;
 }
 

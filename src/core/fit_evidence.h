@@ -12,6 +12,7 @@
 // y = 0 + 4x; residuals 1, -1, -1, 1; RSS = 4; nu = 2; s = sqrt(2);
 // u(A[0]) = sqrt(2 * 7/10), u(A[1]) = sqrt(2 * 1/5).
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,37 +21,39 @@
 
 namespace vemtra {
 
+struct ExactFitState;  // the exact solution, for Evaluate
+
 // How one coefficient of the report compares with the exact least-squares value.
 struct CoefficientEvidence {
-    int power = 0;                          // coefficient of x^power
-    long double report = 0;                 // the report's 80-bit value (normal equations)
-    long double exact = 0;                  // the exact solution, correctly rounded to 80 bits
-    int trustDigits = 0;                    // significant digits on which report agrees, 0..19
+    int power = 0;                           // coefficient of x^power
+    long double report = 0;                  // the report's 80-bit value (normal equations)
+    long double exact = 0;                   // the exact solution, correctly rounded to 80 bits
+    int trustDigits = 0;                     // significant digits on which report agrees, 0..19
     std::optional<long double> uncertainty;  // standard uncertainty; none when nu == 0
 };
 
 struct PointEvidence {
-    int line = 0;           // editor line number, from 0
-    long double x = 0;      // as the fit used it (offset subtracted)
-    long double y = 0;      // reference value
+    int line = 0;                // editor line number, from 0
+    long double x = 0;           // as the fit used it (offset subtracted)
+    long double y = 0;           // reference value
     long double calculated = 0;  // the exact polynomial at x, rounded
     long double difference = 0;  // y - calculated
     // Internally studentized residual e / (s * sqrt(1 - h)); none when nu == 0 or h == 1.
     std::optional<long double> standardized;
     std::optional<long double> curveUncertainty;  // u_c(x); none when nu == 0
-    bool suspectedOutlier = false;                 // |standardized| > 3
+    bool suspectedOutlier = false;                // |standardized| > 3
 };
 
 struct FitStatistics {
-    int n = 0;   // points
-    int p = 0;   // parameters, order + 1
-    int nu = 0;  // degrees of freedom n - p
-    long double rss = 0;               // residual sum of squares
-    std::optional<long double> s;      // sqrt(RSS / nu), the regression's residual std deviation
-    std::optional<long double> rSquared;          // none when every reference value is equal
+    int n = 0;                            // points
+    int p = 0;                            // parameters, order + 1
+    int nu = 0;                           // degrees of freedom n - p
+    long double rss = 0;                  // residual sum of squares
+    std::optional<long double> s;         // sqrt(RSS / nu), the regression's residual std deviation
+    std::optional<long double> rSquared;  // none when every reference value is equal
     std::optional<long double> adjustedRSquared;  // none also when nu == 0
     long double maxAbsDifference = 0;
-    int maxAbsDifferencePoint = -1;  // index into points, -1 with no points
+    int maxAbsDifferencePoint = -1;   // index into points, -1 with no points
     long double conditionNumber = 0;  // of the normal matrix X'X (2-norm estimate)
     // s^2 (X'X)^-1 and its correlation matrix, p x p; empty when nu == 0.
     std::vector<std::vector<long double>> covariance;
@@ -63,8 +66,10 @@ struct OrderRow {
     long double s = 0;
     std::optional<long double> adjustedRSquared;
     long double maxAbsDifference = 0;
-    // F-test of the highest term against the order below; none for order 1 vs 0 when the
-    // comparison is not defined.
+    // F-test of the highest term against the order below (order 1 against the mean):
+    // F = (RSS_below - RSS) / (RSS / nu) with 1 and nu degrees of freedom, p = P(F' >= F).
+    // When the term leaves no residual at all (RSS = 0 < RSS_below) F is none and p is 0;
+    // when neither fit leaves a residual both are none.
     std::optional<long double> fStatistic;
     std::optional<long double> pValue;
 };
@@ -79,10 +84,15 @@ struct FitEvidence {
     int order = 0;          // the order the run fitted
     bool offset = false;
     long double rawMin = 0, rawMax = 0;  // calibrated range of the raw readings as typed
+    long double xMin = 0, xMax = 0;      // the same range as the fit used it (offset subtracted)
     std::vector<CoefficientEvidence> coefficients;  // powers 0..order; empty when singular
     FitStatistics statistics;
     std::vector<PointEvidence> points;
     OrderComparison orders;
+    // The exact solution behind these numbers, so a new reading is evaluated exactly too;
+    // null when the evidence was put together by other means (Evaluate then works from the
+    // rounded coefficients and covariance).
+    std::shared_ptr<const ExactFitState> exact;
 };
 
 // The evidence of a finished run (ending Report). Throws PlatformError only for faults the
@@ -92,11 +102,11 @@ FitEvidence ComputeEvidence(const RunResult& run);
 enum class Coverage { K2, StudentT95 };
 
 struct Prediction {
-    long double value = 0;              // the polynomial at the reading
-    long double curveUncertainty = 0;   // u_c = sqrt(v' Cov v)
+    long double value = 0;                  // the polynomial at the reading
+    long double curveUncertainty = 0;       // u_c = sqrt(v' Cov v)
     long double predictionUncertainty = 0;  // sqrt(u_c^2 + s^2)
-    long double k = 2;                  // coverage factor
-    long double expanded = 0;           // U = k * predictionUncertainty
+    long double k = 2;                      // coverage factor
+    long double expanded = 0;               // U = k * predictionUncertainty
 };
 
 struct EvaluationResult {

@@ -1,0 +1,210 @@
+#include "core/exact_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/exact_rounding.h"
+#include "core/platform_error.h"
+
+namespace vemtra {
+namespace {
+
+constexpr int kMaxPower = 2 * kMaxEvidenceOrder;
+constexpr mp_bitcnt_t kFloatBits = 256;
+
+// Gauss-Jordan over the rationals: the inverse of a nonsingular integer matrix and its
+// determinant. Returns false when singular.
+bool InvertExact(const std::vector<std::vector<mpz_class>>& matrix,
+                 std::vector<std::vector<mpq_class>>& inverse, mpq_class& det) {
+    const std::size_t p = matrix.size();
+    std::vector<std::vector<mpq_class>> a(p, std::vector<mpq_class>(2 * p));
+    for (std::size_t i = 0; i < p; ++i) {
+        for (std::size_t j = 0; j < p; ++j) a[i][j] = matrix[i][j];
+        a[i][p + i] = 1;
+    }
+    det = 1;
+    for (std::size_t col = 0; col < p; ++col) {
+        std::size_t pivot = col;
+        while (pivot < p && a[pivot][col] == 0) ++pivot;
+        if (pivot == p) return false;
+        if (pivot != col) {
+            std::swap(a[pivot], a[col]);
+            det = -det;
+        }
+        const mpq_class head = a[col][col];
+        det *= head;
+        for (std::size_t j = col; j < 2 * p; ++j) a[col][j] /= head;
+        for (std::size_t i = 0; i < p; ++i) {
+            if (i == col || a[i][col] == 0) continue;
+            const mpq_class factor = a[i][col];
+            for (std::size_t j = col; j < 2 * p; ++j) a[i][j] -= factor * a[col][j];
+        }
+    }
+    inverse.assign(p, std::vector<mpq_class>(p));
+    for (std::size_t i = 0; i < p; ++i)
+        for (std::size_t j = 0; j < p; ++j) inverse[i][j] = a[i][p + j];
+    return true;
+}
+
+// Largest eigenvalue of a symmetric matrix by cyclic Jacobi rotations.
+mpf_class LargestEigenvalue(std::vector<std::vector<mpf_class>> a) {
+    const std::size_t p = a.size();
+    const mpf_class epsilon("1e-70", kFloatBits);
+    for (int sweep = 0; sweep < 60; ++sweep) {
+        mpf_class off(0, kFloatBits), diagonal(0, kFloatBits);
+        for (std::size_t i = 0; i < p; ++i) {
+            diagonal += a[i][i] * a[i][i];
+            for (std::size_t j = i + 1; j < p; ++j) off += a[i][j] * a[i][j];
+        }
+        if (off <= epsilon * epsilon * diagonal) break;
+        for (std::size_t r = 0; r < p; ++r) {
+            for (std::size_t q = r + 1; q < p; ++q) {
+                if (a[r][q] == 0) continue;
+                mpf_class theta(0, kFloatBits), t(0, kFloatBits), c(0, kFloatBits),
+                    s(0, kFloatBits);
+                theta = (a[q][q] - a[r][r]) / (2 * a[r][q]);
+                t = 1 / (abs(theta) + sqrt(theta * theta + 1));
+                if (theta < 0) t = -t;
+                c = 1 / sqrt(t * t + 1);
+                s = t * c;
+                for (std::size_t k = 0; k < p; ++k) {  // columns r and q
+                    const mpf_class akr(a[k][r], kFloatBits), akq(a[k][q], kFloatBits);
+                    a[k][r] = c * akr - s * akq;
+                    a[k][q] = s * akr + c * akq;
+                }
+                for (std::size_t k = 0; k < p; ++k) {  // rows r and q
+                    const mpf_class ark(a[r][k], kFloatBits), aqk(a[q][k], kFloatBits);
+                    a[r][k] = c * ark - s * aqk;
+                    a[q][k] = s * ark + c * aqk;
+                }
+            }
+        }
+    }
+    mpf_class largest(a[0][0], kFloatBits);
+    for (std::size_t i = 1; i < p; ++i)
+        if (a[i][i] > largest) largest = a[i][i];
+    return largest;
+}
+
+mpf_class ScaledFloat(const mpz_class& integer, long exponent) {
+    mpf_class value(integer, kFloatBits);
+    if (exponent >= 0)
+        mpf_mul_2exp(value.get_mpf_t(), value.get_mpf_t(), static_cast<mp_bitcnt_t>(exponent));
+    else
+        mpf_div_2exp(value.get_mpf_t(), value.get_mpf_t(), static_cast<mp_bitcnt_t>(-exponent));
+    return value;
+}
+
+}  // namespace
+
+ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
+    ScaledPoints scaled;
+    std::vector<ScaledInteger> xs, ys;
+    xs.reserve(points.size());
+    ys.reserve(points.size());
+    long ex = std::numeric_limits<long>::max(), ey = ex;
+    for (const FitPoint& point : points) {
+        xs.push_back(ToScaledInteger(point.x));
+        ys.push_back(ToScaledInteger(point.y));
+        if (xs.back().integer != 0) ex = std::min(ex, xs.back().exponent);
+        if (ys.back().integer != 0) ey = std::min(ey, ys.back().exponent);
+    }
+    scaled.ex = ex == std::numeric_limits<long>::max() ? 0 : ex;
+    scaled.ey = ey == std::numeric_limits<long>::max() ? 0 : ey;
+
+    scaled.powerSums.assign(kMaxPower + 1, 0);
+    scaled.momentSums.assign(kMaxEvidenceOrder + 1, 0);
+    scaled.power.resize(points.size());
+    scaled.y.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const mpz_class x = ShiftLeft(xs[i].integer, xs[i].exponent - scaled.ex);
+        const mpz_class& y = scaled.y[i] = ShiftLeft(ys[i].integer, ys[i].exponent - scaled.ey);
+        std::vector<mpz_class>& power = scaled.power[i];
+        power.resize(kMaxPower + 1);
+        power[0] = 1;
+        for (int k = 1; k <= kMaxPower; ++k)
+            mpz_mul(power[k].get_mpz_t(), power[k - 1].get_mpz_t(), x.get_mpz_t());
+        for (int k = 0; k <= kMaxPower; ++k) scaled.powerSums[k] += power[k];
+        for (int k = 0; k <= kMaxEvidenceOrder; ++k)
+            mpz_addmul(scaled.momentSums[k].get_mpz_t(), power[k].get_mpz_t(), y.get_mpz_t());
+        scaled.sumY += y;
+        mpz_addmul(scaled.sumY2.get_mpz_t(), y.get_mpz_t(), y.get_mpz_t());
+    }
+
+    std::vector<long double> sorted;
+    sorted.reserve(points.size());
+    for (const FitPoint& point : points) sorted.push_back(point.x);
+    std::sort(sorted.begin(), sorted.end());
+    scaled.distinct = static_cast<int>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+    if (!sorted.empty()) {
+        scaled.xMin = sorted.front();
+        scaled.xMax = sorted[static_cast<std::size_t>(scaled.distinct) - 1];
+    }
+    return scaled;
+}
+
+ExactSolution SolveExact(const ScaledPoints& points, int order) {
+    ExactSolution solution;
+    const int p = order + 1;
+    solution.p = p;
+    if (order < 0 || order > kMaxEvidenceOrder) RaiseRangeCheck();
+    if (points.distinct < p) return solution;  // det stays 0
+
+    std::vector<std::vector<mpz_class>> s(p, std::vector<mpz_class>(p));
+    for (int j = 0; j < p; ++j)
+        for (int k = 0; k < p; ++k) s[j][k] = points.powerSums[j + k];
+    std::vector<std::vector<mpq_class>> inverse;
+    mpq_class det;
+    if (!InvertExact(s, inverse, det)) return solution;
+    // S is an integer matrix, so det is an integer and det * S^-1 its integer adjugate.
+    solution.det = det.get_num();
+    solution.adjugate.assign(p, std::vector<mpz_class>(p));
+    for (int j = 0; j < p; ++j)
+        for (int k = 0; k < p; ++k) {
+            const mpq_class cell = inverse[j][k] * det;
+            solution.adjugate[j][k] = cell.get_num();
+        }
+    solution.numerator.assign(p, 0);
+    for (int j = 0; j < p; ++j)
+        for (int k = 0; k < p; ++k)
+            solution.numerator[j] += solution.adjugate[j][k] * points.momentSums[k];
+
+    const std::size_t n = points.y.size();
+    solution.residual.resize(n);
+    mpz_class largest = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        mpz_class& r = solution.residual[i];
+        mpz_mul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[i].get_mpz_t());
+        for (int k = 0; k < p; ++k)
+            mpz_submul(r.get_mpz_t(), solution.numerator[k].get_mpz_t(),
+                       points.power[i][k].get_mpz_t());
+        mpz_addmul(solution.rssNumerator.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
+        if (largest < 0 || mpz_cmpabs(r.get_mpz_t(), largest.get_mpz_t()) > 0) {
+            largest = abs(r);
+            solution.largestResidual = i;
+        }
+    }
+    return solution;
+}
+
+long double NormalConditionNumber(const ScaledPoints& points, const ExactSolution& solution) {
+    const int p = solution.p;
+    if (solution.det == 0) return std::numeric_limits<long double>::infinity();
+    const std::vector<mpf_class> row(p, mpf_class(0, kFloatBits));
+    std::vector<std::vector<mpf_class>> normal(p, row), inverse(p, row);
+    for (int j = 0; j < p; ++j)
+        for (int k = 0; k < p; ++k) {
+            // X'X[j][k] = S[j][k] 2^((j+k) ex); (X'X)^-1 = adj / det 2^(-(j+k) ex).
+            normal[j][k] = ScaledFloat(points.powerSums[j + k], (j + k) * points.ex);
+            inverse[j][k] = ScaledFloat(solution.adjugate[j][k], -(j + k) * points.ex);
+            inverse[j][k] /= mpf_class(solution.det, kFloatBits);
+        }
+    const mpf_class condition = LargestEigenvalue(normal) * LargestEigenvalue(inverse);
+    long exponent = 0;
+    const double significand = mpf_get_d_2exp(&exponent, condition.get_mpf_t());
+    if (exponent > 16384) return std::numeric_limits<long double>::infinity();
+    return std::ldexp(static_cast<long double>(significand), static_cast<int>(exponent));
+}
+
+}  // namespace vemtra

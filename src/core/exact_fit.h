@@ -1,0 +1,58 @@
+#pragma once
+// Exact least squares of binary points. Every x and y the run read is an integer times a
+// power of two, so with x = X * 2^ex and y = Y * 2^ey over common exponents the normal
+// equations become integer equations, S c = b with S[j][k] = sum X^(j+k) and
+// b[k] = sum X^k Y, and their solution is c = adj(S) b / det(S). All coefficients then share
+// the denominator det(S), and so do the residuals:
+//   A[k] = numerator[k] / det * 2^(ey - k ex),   r_i = R_i / det * 2^ey,
+//   R_i = det * Y_i - sum_k numerator[k] X_i^k  (an integer).
+// Example: points (0, 1), (1, 3), (2, 7), (3, 13) at order 1: S = [[4, 6], [6, 14]],
+// b = (24, 62), det = 20, numerators (0, 80): A = (0, 4); R = (20, -20, -20, 20).
+#include <gmpxx.h>
+
+#include <vector>
+
+#include "core/calculation_run.h"
+
+namespace vemtra {
+
+constexpr int kMaxEvidenceOrder = 5;
+
+// The points as integers, with the sums every order up to 5 needs.
+struct ScaledPoints {
+    long ex = 0, ey = 0;
+    std::vector<mpz_class> y;                   // Y_i
+    std::vector<std::vector<mpz_class>> power;  // power[i][k] = X_i^k, k = 0..10
+    std::vector<mpz_class> powerSums;           // sum_i X_i^k, k = 0..10
+    std::vector<mpz_class> momentSums;          // sum_i X_i^k Y_i, k = 0..5
+    mpz_class sumY, sumY2;
+    int distinct = 0;  // distinct x values
+    long double xMin = 0, xMax = 0;
+};
+ScaledPoints ScalePoints(const std::vector<FitPoint>& points);
+
+// The exact fit of one order; det == 0 when singular (then nothing else is filled).
+struct ExactSolution {
+    int p = 0;  // parameters
+    mpz_class det;
+    std::vector<mpz_class> numerator;              // p values
+    std::vector<std::vector<mpz_class>> adjugate;  // adj(S) = det * S^-1, p x p
+    std::vector<mpz_class> residual;               // R_i
+    mpz_class rssNumerator;                        // sum R_i^2; RSS = that / det^2 * 2^(2 ey)
+    std::size_t largestResidual = 0;               // index of the first largest |R_i|
+};
+ExactSolution SolveExact(const ScaledPoints& points, int order);
+
+// What evaluating a new reading needs of the fit, kept with the evidence.
+struct ExactFitState {
+    long ex = 0, ey = 0;
+    int nu = 0;
+    ExactSolution solution;  // without the residuals
+};
+
+// Condition number of the normal matrix X'X in the fit's units (2-norm): the largest
+// eigenvalue of X'X times the largest of its inverse, both by Jacobi rotations in 256-bit
+// floating point.
+long double NormalConditionNumber(const ScaledPoints& points, const ExactSolution& solution);
+
+}  // namespace vemtra

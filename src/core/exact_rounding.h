@@ -1,0 +1,31 @@
+#pragma once
+// Exact numbers to the 80-bit format: binary values to integers and back, with every result
+// rounded once, to nearest with ties to even, from the exact value.
+//
+// Example: RoundRatio(2^64 + 1, 1, 0) lies halfway between 2^64 and 2^64 + 2 (the 64-bit
+// significand's neighbours) and gives 2^64, the even one; RoundRatio(1, 3, 0) gives the
+// 80-bit value nearest 1/3.
+#include <gmpxx.h>
+
+namespace vemtra {
+
+// A finite value as an integer times a power of two: value = integer * 2^exponent, the
+// integer odd (or zero, exponent 0). Exact.
+struct ScaledInteger {
+    mpz_class integer;
+    long exponent = 0;
+};
+ScaledInteger ToScaledInteger(long double value);
+
+// integer * 2^shift (shift may be negative: then the floor of the quotient).
+mpz_class ShiftLeft(const mpz_class& integer, long shift);
+
+// (numerator / denominator) * 2^exponent, correctly rounded; denominator != 0. Beyond the
+// 80-bit range: infinity; below it: a denormal or zero.
+long double RoundRatio(const mpz_class& numerator, const mpz_class& denominator, long exponent);
+long double RoundRational(const mpq_class& value, long exponent = 0);
+
+// sqrt((numerator / denominator) * 2^exponent), correctly rounded; the quotient must be >= 0.
+long double RoundSqrtRatio(const mpz_class& numerator, const mpz_class& denominator, long exponent);
+
+}  // namespace vemtra

@@ -1,0 +1,76 @@
+// Rounding exact values to the 80-bit format: ties go to the even significand, anything past
+// a tie goes away from it, and square roots round from the exact root.
+#include "core/exact_rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vemtra {
+namespace {
+
+mpz_class Pow2(unsigned long k) {
+    mpz_class value;
+    mpz_ui_pow_ui(value.get_mpz_t(), 2, k);
+    return value;
+}
+
+TEST(ExactRounding, RatiosRoundToNearestWithTiesToEven) {
+    const long double two64 = std::ldexp(1.0L, 64);
+    struct Case {
+        const char* what;
+        mpz_class numerator, denominator;
+        long exponent;
+        long double expected;
+    };
+    const Case cases[] = {
+        // 2^64 + 1 lies halfway between 2^64 and 2^64 + 2: the even significand wins.
+        {"tie down to even", Pow2(64) + 1, 1, 0, two64},
+        {"tie up to even", Pow2(64) + 3, 1, 0, two64 + 4},
+        // A hair above the tie goes up, a hair below goes down.
+        {"just above a tie", (Pow2(64) + 1) * 3 + 1, 3, 0, two64 + 2},
+        {"just below a tie", (Pow2(64) + 3) * 7 - 1, 7, 0, two64 + 2},
+        {"negative tie", -(Pow2(64) + 1), 1, 0, -two64},
+        {"one third", 1, 3, 0, 1.0L / 3.0L},
+        {"scaled by 2^-100", 1, 3, -100, std::ldexp(1.0L / 3.0L, -100)},
+        {"carry to the next power of two", Pow2(65) - 1, 1, 0, std::ldexp(1.0L, 65)},
+        {"overflow", 1, 1, 16384, std::numeric_limits<long double>::infinity()},
+        {"smallest denormal", 1, 1, -16445, std::numeric_limits<long double>::denorm_min()},
+        // Half the smallest denormal ties between 0 and it: 0 is even.
+        {"half the smallest denormal", 1, 1, -16446, 0.0L},
+        {"above half the smallest denormal", 3, 5, -16445,
+         std::numeric_limits<long double>::denorm_min()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundRatio(c.numerator, c.denominator, c.exponent), c.expected) << c.what;
+}
+
+TEST(ExactRounding, SquareRootsRoundFromTheExactRoot) {
+    // sqrt(2), sqrt(7/5) and sqrt(2^-3) against their decimal expansions (30 digits, read
+    // with correct rounding; none lies near a tie).
+    EXPECT_EQ(RoundSqrtRatio(2, 1, 0), 1.41421356237309504880168872421L);
+    EXPECT_EQ(RoundSqrtRatio(7, 5, 0), 1.18321595661992320851346565831L);
+    EXPECT_EQ(RoundSqrtRatio(1, 1, -3), 0.353553390593273762200422181052L);
+    // An exact root stays exact, with any power of two.
+    EXPECT_EQ(RoundSqrtRatio(mpz_class(9) * Pow2(140), 4, -140), 1.5L);
+    EXPECT_EQ(RoundSqrtRatio(0, 7, 0), 0.0L);
+    // (2^64 + 1)^2 is an exact square whose root is a tie: it must go to even.
+    const mpz_class root = Pow2(64) + 1;
+    EXPECT_EQ(RoundSqrtRatio(root * root, 1, 0), std::ldexp(1.0L, 64));
+    EXPECT_EQ(RoundSqrtRatio(root * root + 1, 1, 0), std::ldexp(1.0L, 64) + 2);
+}
+
+TEST(ExactRounding, ScaledIntegersAreExactAndOdd) {
+    const long double values[] = {1.0L, -0.1L, 3.0L * std::ldexp(1.0L, 70),
+                                  std::numeric_limits<long double>::denorm_min(),
+                                  std::numeric_limits<long double>::max()};
+    for (long double value : values) {
+        const ScaledInteger scaled = ToScaledInteger(value);
+        EXPECT_TRUE(mpz_odd_p(scaled.integer.get_mpz_t())) << static_cast<double>(value);
+        EXPECT_EQ(RoundRatio(scaled.integer, 1, scaled.exponent), value);
+    }
+}
+
+}  // namespace
+}  // namespace vemtra
