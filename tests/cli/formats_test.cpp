@@ -90,9 +90,20 @@ TEST(FitJsonTest, EveryNumberIsTheRunsValue) {
             const std::string what = "A[" + std::to_string(j) + "]";
             EXPECT_EQ(coefficient["power"], j);
             ExpectCoefficient(coefficient["report"], r.coefficients[j + 1], what);
+            if (e.singular) {
+                EXPECT_TRUE(coefficient["exact"].is_null());
+                continue;
+            }
             ExpectCoefficient(coefficient["exact"], e.coefficients[j].exact, what + " exact");
             EXPECT_EQ(coefficient["trust_digits"], e.coefficients[j].trustDigits);
             ExpectNumber(coefficient["uncertainty"], e.coefficients[j].uncertainty, what + " u");
+        }
+        EXPECT_EQ(fit["singular"], e.singular);
+        if (e.singular) {
+            // No points at all (c070): a report, but nothing to solve.
+            EXPECT_TRUE(fit["statistics"].is_null());
+            EXPECT_TRUE(fit["points"].empty());
+            continue;
         }
 
         const json& s = fit["statistics"];
