@@ -36,12 +36,13 @@ ReadingLine ParseReadingLine(std::string_view line, bool truncated) {
     return reading;
 }
 
+// Byte by byte without the stream lock: one thread reads the list.
 bool ReadLimitedLine(std::FILE* file, std::string& line, bool& truncated) {
     line.clear();
     truncated = false;
-    int c = std::getc(file);
+    int c = getc_unlocked(file);
     if (c == EOF) return false;
-    for (; c != EOF && c != '\n'; c = std::getc(file)) {
+    for (; c != EOF && c != '\n'; c = getc_unlocked(file)) {
         if (line.size() < kReadingLineLimit)
             line += static_cast<char>(c);
         else

@@ -1,11 +1,15 @@
 // The command line of vemtra-calc on any arguments (split at NUL bytes). Properties: parsing
-// never throws; --help wins over every problem; usable arguments name one input and an order
-// from 1 to 5; and the options written back in their plain form parse to the same options.
+// never throws; --help wins over every problem; usable arguments name an input (more than one
+// only with --output-dir, never "-" there), an order from 1 to 5, threads within bounds and a
+// tolerance of 0 or more; and the options written back in their plain form parse to the same
+// options.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/coefficient_text.h"
 #include "cli/options.h"
 #include "fuzz_check.h"
 
@@ -25,8 +29,27 @@ std::vector<std::string_view> Views(const std::vector<std::string>& args) {
 }
 
 bool Same(const CalcOptions& a, const CalcOptions& b) {
+    const bool sameTolerance = a.tolerance.has_value() == b.tolerance.has_value() &&
+                               (!a.tolerance || vemtra::fuzz::SameBits(*a.tolerance, *b.tolerance));
     return a.order == b.order && a.meOffset == b.meOffset && a.coefficients == b.coefficients &&
-           a.help == b.help && a.output == b.output && a.input == b.input;
+           a.help == b.help && a.output == b.output && a.inputs == b.inputs &&
+           a.format == b.format && a.evaluateFile == b.evaluateFile &&
+           a.extrapolate == b.extrapolate && a.outputDir == b.outputDir && a.force == b.force &&
+           sameTolerance && a.jobs == b.jobs;
+}
+
+const char* FormatName(vemtra::cli::OutputFormat format) {
+    switch (format) {
+        case vemtra::cli::OutputFormat::Json:
+            return "json";
+        case vemtra::cli::OutputFormat::Csv:
+            return "csv";
+        case vemtra::cli::OutputFormat::C:
+            return "c";
+        case vemtra::cli::OutputFormat::Report:
+            break;
+    }
+    return "report";
 }
 
 }  // namespace
@@ -50,13 +73,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed.error.empty()) return 0;
     FUZZ_CHECK(options.order >= 1 && options.order <= 5, context + " order");
     FUZZ_CHECK(!options.output || !options.output->empty(), context + " empty output name");
+    FUZZ_CHECK(!options.inputs.empty(), context + " no input");
+    if (options.outputDir) {
+        FUZZ_CHECK(!options.outputDir->empty(), context + " empty folder name");
+        for (const std::string& input : options.inputs)
+            FUZZ_CHECK(input != "-", context + " standard input in a batch");
+    } else {
+        FUZZ_CHECK(options.inputs.size() == 1, context + " several inputs without a folder");
+    }
+    FUZZ_CHECK(options.jobs >= 0 && options.jobs <= vemtra::cli::kMaxJobs, context + " jobs");
+    FUZZ_CHECK(!options.tolerance || (*options.tolerance >= 0 && std::isfinite(*options.tolerance)),
+               context + " tolerance");
 
     std::vector<std::string> plain = {"--order", std::to_string(options.order)};
     if (options.meOffset) plain.push_back("--me-offset");
     if (options.coefficients) plain.push_back("--coefficients");
     if (options.output) plain.push_back("--output=" + *options.output);
+    plain.push_back(std::string("--format=") + FormatName(options.format));
+    if (options.evaluateFile) plain.push_back("--evaluate-file=" + *options.evaluateFile);
+    if (options.extrapolate) plain.push_back("--extrapolate");
+    if (options.outputDir) plain.push_back("--output-dir=" + *options.outputDir);
+    if (options.force) plain.push_back("--force");
+    if (options.tolerance)
+        plain.push_back("--tolerance=" + vemtra::cli::RoundTripText(*options.tolerance));
+    if (options.jobs != 0) plain.push_back("--jobs=" + std::to_string(options.jobs));
     plain.push_back("--");
-    plain.push_back(options.input);
+    plain.insert(plain.end(), options.inputs.begin(), options.inputs.end());
     const auto again = ParseArguments(Views(plain));
     FUZZ_CHECK(again.error.empty() && Same(again.options, options),
                context + " written back as " + Shown(plain) + ": " + again.error);
