@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "cli/batch.h"
@@ -13,9 +14,11 @@
 #include "cli/options.h"
 #include "cli/point_table.h"
 #include "cli/reading_evaluation.h"
+#include "core/evidence_text.h"
 #include "core/fit_evidence.h"
 #include "core/platform_error.h"
 #include "core/report_figures.h"
+#include "core/self_test.h"
 
 namespace vemtra::cli {
 namespace {
@@ -37,6 +40,60 @@ std::string CoefficientLines(const RunResult& result) {
         text +=
             "A[" + std::to_string(j) + "] = " + CoefficientText(result.coefficients[j + 1]) + "\n";
     return text;
+}
+
+void AppendLines(std::string& bytes, const std::vector<std::string>& lines, const char* lineEnd) {
+    for (const std::string& line : lines) bytes += line + lineEnd;
+}
+
+// The blocks asked for after the report (or the coefficient lines), each set off by an empty
+// line. Returns false when something asked for could not be given.
+bool AppendEvidence(const CalcOptions& options, const FitEvidence& evidence, std::string& bytes,
+                    const char* lineEnd) {
+    const std::string blank = std::string(lineEnd) + lineEnd;
+    auto separate = [&] {
+        if (!bytes.empty() && !bytes.ends_with(blank)) bytes += lineEnd;
+    };
+    if (options.evidence) {
+        separate();
+        AppendLines(bytes, EvidenceLines(evidence), lineEnd);
+    }
+    bool allGiven = evidence.unavailable.empty();
+    if (!allGiven && options.compareOrders && !options.evidence) {
+        separate();
+        bytes += "Order comparison not computed: " + evidence.unavailable + "." + lineEnd;
+    } else if (allGiven && (options.evidence || options.compareOrders)) {
+        separate();
+        AppendLines(bytes, OrderComparisonLines(evidence.orders), lineEnd);
+    }
+    if (!options.readings.empty()) {
+        separate();
+        for (const Reading& reading : options.readings) {
+            const EvaluationResult result =
+                Evaluate(evidence, reading.value, options.extrapolate, options.coverage);
+            std::string line = EvaluationLine(reading.value, result);
+            if (!result.prediction) {
+                allGiven = false;
+                if (result.refusal.find("outside") != std::string::npos)
+                    line += " (--extrapolate evaluates it anyway)";
+            }
+            bytes += line + lineEnd;
+        }
+    }
+    return allGiven;
+}
+
+std::string ExactCoefficientLines(const FitEvidence& evidence) {
+    std::string text;
+    for (const CoefficientEvidence& c : evidence.coefficients)
+        text += "A[" + std::to_string(c.power) + "] = " + CoefficientText(c.exact) + "\n";
+    return text;
+}
+
+bool NeedsEvidence(const CalcOptions& options) {
+    return options.exact || options.evidence || options.compareOrders ||
+           !options.readings.empty() || options.evaluateFile ||
+           options.format != OutputFormat::Report;
 }
 
 // Writes the results where the options send them; an empty text writes nothing, so a failed
@@ -75,43 +132,62 @@ int StatusOf(Outcome outcome) {
     return kExitPlatformError;
 }
 
-bool NeedsEvidence(const CalcOptions& options) {
-    return options.format != OutputFormat::Report || options.evaluateFile.has_value();
+// The report, or the coefficients, with the evidence blocks asked for.
+std::string ReportResults(const CalcOptions& options, const InputRun& run,
+                          const FitEvidence* evidence, int& status, std::string& stopMessage) {
+    std::string bytes;
+    const char* lineEnd = "\r\n";  // as the report's lines end
+    if (!options.coefficients) {
+        bytes = run.paneBytes;
+    } else if (status == kExitReport) {
+        lineEnd = "\n";
+        if (!options.exact) {
+            bytes = CoefficientLines(run.result);
+        } else if (evidence->singular || !evidence->unavailable.empty()) {
+            status = kExitRefused;
+            stopMessage = evidence->singular ? "no exact coefficients: fewer distinct rawdata "
+                                               "values than coefficients"
+                                             : "no exact coefficients: " + evidence->unavailable;
+        } else {
+            bytes = ExactCoefficientLines(*evidence);
+        }
+    }
+    if (evidence != nullptr && status == kExitReport &&
+        !AppendEvidence(options, *evidence, bytes, lineEnd))
+        status = kExitRefused;
+    return bytes;
 }
 
-// The results of one input in the form the options ask for; status may rise.
-std::string Results(const CalcOptions& options, const InputRun& run, const FitEvidence* evidence,
-                    int& status, std::FILE* err) {
+// The results of one input in the machine-readable form the options ask for.
+std::string FormattedResults(const CalcOptions& options, const InputRun& run,
+                             const FitEvidence* evidence, int& status, std::FILE* err) {
     const std::string& input = options.inputs.front();
-    const bool report = run.outcome == Outcome::Report;
     if (options.evaluateFile) {
-        if (!report) return "";
-        const ReadingsEvaluation evaluation =
-            EvaluateReadingsFile(*options.evaluateFile, *evidence, options.extrapolate, err);
+        if (evidence == nullptr) return "";
+        const ReadingsEvaluation evaluation = EvaluateReadingsFile(
+            *options.evaluateFile, *evidence, options.extrapolate, options.coverage, err);
         if (!evaluation.error.empty()) {
-            ReportPlatformError(err, evaluation.error);
-            status = kExitPlatformError;
+            status = ReportPlatformError(err, evaluation.error);
             return "";
         }
-        if (evaluation.refused > 0) status = kExitInputError;
+        if (evaluation.refused > 0) status = kExitRefused;
         return evaluation.csv;
     }
     switch (options.format) {
-        case OutputFormat::Report:
-            if (!options.coefficients) return run.paneBytes;
-            return report ? CoefficientLines(run.result) : "";
         case OutputFormat::Json:
-            return FitJsonText(FitJson({input, options.order, options.meOffset, status, &run,
-                                        report ? evidence : nullptr}));
+            return FitJsonText(
+                FitJson({input, options.order, options.meOffset, status, &run, evidence}));
         case OutputFormat::Csv:
-            return report ? PointTableCsv(run.result, evidence) : "";
+            return evidence != nullptr ? PointTableCsv(run.result, evidence) : "";
         case OutputFormat::C:
+        case OutputFormat::Report:
             break;
     }
-    if (!report) return "";
+    if (evidence == nullptr) return "";
     CHeaderSource source{input, GeneratedTime(), FiguresOfReport(run.result).standardDeviation,
                          std::nullopt};
-    if (evidence != nullptr && !evidence->singular) source.residualS = evidence->statistics.s;
+    if (evidence->unavailable.empty() && !evidence->singular)
+        source.residualS = evidence->statistics.s;
     return CHeader(run.result, source);
 }
 
@@ -128,6 +204,12 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         WriteText(err, "vemtra-calc: " + parsed.error + "\n" + kUsageText);
         return kExitUsage;
     }
+
+    if (options.selfTest) {
+        const SelfTestResult result = RunSelfTest();
+        if (!WriteResults(options, SelfTestText(result), out, err)) return kExitPlatformError;
+        return result.passed ? kExitReport : kExitSelfTestFailed;
+    }
     if (options.outputDir) {
         return RunBatch(
             {options.inputs, *options.outputDir, options.order, options.meOffset, options.force,
@@ -136,27 +218,41 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
     }
 
     // Message boxes go to standard error as they come; JSON keeps them all too.
+    const bool formatted = options.format != OutputFormat::Report || options.evaluateFile;
     const std::size_t keep = options.format == OutputFormat::Json ? SIZE_MAX : 0;
     const InputRun run =
         RunInput(options.inputs.front(), options.order, options.meOffset, err, keep);
-    if (!run.error.empty() && run.outcome == Outcome::Unreadable &&
-        options.format != OutputFormat::Json)
+    // An input that cannot be loaded gives nothing but its error (and a JSON document saying so).
+    if (run.outcome == Outcome::Unreadable && options.format != OutputFormat::Json)
         return ReportPlatformError(err, run.error);
     int status = StatusOf(run.outcome);
+    std::string stopMessage = run.error;
 
+    // The additions come only after a report, computed from the points the run used; without
+    // them the output is the report's bytes as they are.
+    std::optional<FitEvidence> evidence;
     std::string bytes;
     try {
-        FitEvidence evidence;
-        const bool withEvidence = run.outcome == Outcome::Report && NeedsEvidence(options);
-        if (withEvidence) evidence = ComputeEvidence(run.result);
-        bytes = Results(options, run, withEvidence ? &evidence : nullptr, status, err);
+        if (status == kExitReport && NeedsEvidence(options)) {
+            try {
+                evidence = ComputeEvidence(run.result);
+            } catch (const PlatformError& error) {
+                // The report still stands; only what needed the evidence is missing.
+                status = kExitPlatformError;
+                stopMessage = error.what();
+            }
+        }
+        const FitEvidence* given = evidence ? &*evidence : nullptr;
+        bytes = formatted ? FormattedResults(options, run, given, status, err)
+                          : ReportResults(options, run, given, status, stopMessage);
     } catch (const PlatformError& error) {
-        ReportPlatformError(err, error.what());
-        return kExitPlatformError;
+        status = kExitPlatformError;
+        stopMessage = error.what();
     } catch (const std::bad_alloc&) {
-        return ReportPlatformError(err, kOutOfMemory);
+        status = kExitPlatformError;
+        stopMessage = kOutOfMemory;
     }
-    if (!run.error.empty()) ReportPlatformError(err, run.error);
+    if (!stopMessage.empty()) ReportPlatformError(err, stopMessage);
     if (!WriteResults(options, bytes, out, err)) return kExitPlatformError;
     return status;
 }

@@ -8,9 +8,11 @@
 namespace vemtra::cli {
 
 enum ExitStatus : int {
+    kExitSelfTestFailed = 1,
     kExitReport = 0,
     kExitInputError = 1,
     kExitPlatformError = 2,
+    kExitRefused = 3,  // a reading refused, or no exact coefficients (singular)
     kExitUsage = 64,
 };
 

@@ -72,7 +72,8 @@ Json Orders(const OrderComparison& comparison) {
 
 Json Fit(const RunResult& run, const FitEvidence* evidence) {
     const ReportFigures figures = FiguresOfReport(run);
-    const bool exact = evidence != nullptr && !evidence->singular;
+    const bool computed = evidence != nullptr && evidence->unavailable.empty();
+    const bool exact = computed && !evidence->singular;
     const long double offset = run.offset ? kMeOffset : 0.0L;
 
     long double rawMin = 0, rawMax = 0;

@@ -8,8 +8,13 @@
 namespace vemtra::cli {
 
 const char* const kUsageText =
-    "usage: vemtra-calc [options] INPUT\n"
-    "       vemtra-calc [options] --output-dir DIR INPUT...\n"
+    "usage: vemtra-calc [--order N] [--me-offset] [--output FILE] [--coefficients [--exact]]\n"
+    "                   [--evidence] [--compare-orders] [--format report|json|csv|c]\n"
+    "                   [--evaluate X [X...] | --evaluate-file FILE] [--extrapolate]\n"
+    "                   [--coverage k2|t95] INPUT\n"
+    "       vemtra-calc [--order N] [--me-offset] [--format json] [--force] [--tolerance T]\n"
+    "                   [--jobs N] --output-dir DIR INPUT...\n"
+    "       vemtra-calc --selftest [--output FILE]\n"
     "  INPUT           input file (an .IN file is converted as on opening); - reads standard "
     "input\n"
     "  --order N       polynomial order 1 to 5 (default 2), lowered when there are too few "
@@ -17,24 +22,51 @@ const char* const kUsageText =
     "  --me-offset     subtract 32768 from every rawdata value before the fit\n"
     "  --output FILE   write the results to FILE instead of standard output\n"
     "  --coefficients  print only the fitted coefficients, A[j] = %.20Le, one per line\n"
-    "  --format F      what the results are: report (default), json (schema vemtra-fit/1),\n"
-    "                  csv (the point table), c (a C/C++ header with the coefficients in\n"
-    "                  ascending power order and Horner evaluation in double and long double)\n"
-    "  --evaluate-file FILE\n"
-    "                  raw readings, one per line (- reads standard input): prints CSV\n"
-    "                  line,reading,value,u_c,U,k,refusal per line; readings outside the\n"
-    "                  calibrated range are refused unless --extrapolate is given\n"
+    "  --exact         with --coefficients: the exact least-squares coefficients of the points\n"
+    "                  read, each correctly rounded to 80 bits, instead of the report's\n"
+    "  --evidence      after the report: each coefficient's digits that agree with the exact\n"
+    "                  value, its standard uncertainty, the condition number of X'X, RSS,\n"
+    "                  s = sqrt(RSS / nu) with nu = n - (order + 1), R^2, adjusted R^2, the\n"
+    "                  correlation of the coefficients, every point's residual, standardized\n"
+    "                  residual and curve uncertainty (outliers beyond 3), and the order\n"
+    "                  comparison. The report's \"Standard deviation\" divides by n - 1; s does "
+    "not.\n"
+    "  --compare-orders  after the report: orders 1 to 5 that leave nu >= 1, with s, adjusted\n"
+    "                  R^2, the largest |difference| and the F-test of each order's highest\n"
+    "                  term against the order below (order 1 against the mean). Recommended:\n"
+    "                  the lowest order whose next term is not significant at the 5 % level\n"
+    "                  (p >= 0.05), or the highest order compared when every term is.\n"
+    "  --format F      the results as report (default), json (one document of schema\n"
+    "                  vemtra-fit/1: coefficients, evidence, order comparison, every point),\n"
+    "                  csv (the point table) or c (a C/C++ header: coefficients in ascending\n"
+    "                  power order, offset, raw range, Horner in double and long double)\n"
+    "  --evaluate X [X...]  the calibrated value of each raw reading X (as typed, 32768 taken\n"
+    "                  off with --me-offset) with its expanded uncertainty U = k u, where\n"
+    "                  u = sqrt(u_curve^2 + s^2) is the uncertainty of a single new\n"
+    "                  measurement. Takes every following argument that is a number; put\n"
+    "                  INPUT first or after --. Readings outside the calibrated range are "
+    "refused.\n"
+    "  --evaluate-file FILE  the same for raw readings one per line in FILE (- reads standard\n"
+    "                  input; empty lines and lines starting with ; are skipped), as CSV\n"
+    "                  line,reading,value,u_c,U,k,refusal with a record per reading\n"
     "  --extrapolate   evaluate readings outside the calibrated range too\n"
-    "production line (every INPUT gives DIR/<name>.TXT with the report, written safely):\n"
-    "  --output-dir DIR  the results folder; a summary line per input on standard output,\n"
-    "                  in input order: CSV, or JSON Lines with --format json; columns file,\n"
-    "                  outcome, n, order, standard_deviation, max_abs_difference, pass, message\n"
-    "  --force         replace results files that exist (otherwise they are left alone)\n"
-    "  --tolerance T   pass when the largest |difference| is at most T\n"
+    "  --coverage k2|t95  coverage factor of U: k = 2 (default) or Student's t for 95 % at nu\n"
+    "  --selftest      fit the NIST StRD polynomial sets (built in) and compare with their\n"
+    "                  certified values; exit status 0 only when every exact coefficient,\n"
+    "                  standard deviation and s matches to 15 significant digits\n"
+    "  --output-dir DIR  the production line: for every INPUT the report in DIR/<name>.TXT,\n"
+    "                  written safely and never over an existing file unless --force; on\n"
+    "                  standard output a summary line per input in input order, CSV (or JSON\n"
+    "                  Lines with --format json): file, outcome, n, order, standard_deviation,\n"
+    "                  max_abs_difference, pass, message\n"
+    "  --force         replace results files that exist\n"
+    "  --tolerance T   pass when the largest |difference| of the report is at most T\n"
     "  --jobs N        inputs in parallel on N threads (default: the cores)\n"
-    "  exit status: 0 every input gave a report (and passed), 1 otherwise, 2 an input could\n"
-    "  not be read or a results file not written, 64 usage\n"
-    "  --help          show this text\n";
+    "  --help          show this text\n"
+    "exit status: 0 report written (self-test passed), 1 input error in the data (self-test\n"
+    "failed), 2 platform error, 3 a reading or the exact coefficients could not be given,\n"
+    "64 usage error. With --output-dir: 0 every input gave its report (and passed), 2 an\n"
+    "input could not be read or a results file not written, 1 otherwise.\n";
 
 namespace {
 
@@ -47,11 +79,25 @@ bool ReadInt(std::string_view text, int low, int high, int& target) {
     return true;
 }
 
+// A reading in the data lines' number syntax. false when it is not one, or (with error set)
+// when it lies beyond the extended range.
+bool ReadReading(std::string_view text, Reading& reading, std::string& error) {
+    try {
+        long double value = 0;
+        if (!ReadNumber(WidenLatin1(text), value)) return false;
+        reading = {std::string(text), value};
+        return true;
+    } catch (const PlatformError& fault) {
+        error = "--evaluate: the reading \"" + std::string(text) + "\" gives " + fault.what();
+        return false;
+    }
+}
+
 // A number as the data lines write it, never the locale's form.
 bool ReadTolerance(std::string_view text, std::optional<long double>& target) {
     long double value = 0;
     try {
-        if (!ReadNumber(Text(text.begin(), text.end()), value)) return false;
+        if (!ReadNumber(WidenLatin1(text), value)) return false;
     } catch (const PlatformError&) {
         return false;
     }
@@ -75,26 +121,43 @@ bool ReadFormat(std::string_view text, OutputFormat& format) {
 }
 
 // The combinations that have no meaning, checked once every option is known.
-std::string Conflict(const CalcOptions& options) {
+std::string Conflict(const CalcOptions& options, bool coverageGiven) {
     const bool batch = options.outputDir.has_value();
-    if (options.inputs.empty()) return "no input file";
-    if (options.inputs.size() > 1 && !batch) return "more than one input file needs --output-dir";
-    if (options.coefficients && options.format != OutputFormat::Report)
-        return "--coefficients and --format exclude each other";
-    if (options.evaluateFile && (options.coefficients || options.format != OutputFormat::Report))
-        return "--evaluate-file prints its own CSV: no --coefficients or --format with it";
-    if (options.extrapolate && !options.evaluateFile) return "--extrapolate needs --evaluate-file";
-    if (options.evaluateFile && *options.evaluateFile == "-" && options.inputs[0] == "-")
+    const bool evaluating = !options.readings.empty() || options.evaluateFile;
+    if (options.selfTest) {
+        if (!options.inputs.empty()) return "--selftest takes no input file";
+    } else if (options.inputs.empty()) {
+        return "no input file";
+    }
+    if (options.exact && !options.coefficients) return "--exact goes with --coefficients";
+    if (!evaluating) {
+        if (options.extrapolate) return "--extrapolate goes with --evaluate";
+        if (coverageGiven) return "--coverage goes with --evaluate";
+    }
+    if (!options.readings.empty() && options.evaluateFile)
+        return "--evaluate and --evaluate-file exclude each other";
+    if (options.format != OutputFormat::Report &&
+        (options.coefficients || options.evidence || options.compareOrders || evaluating))
+        return "--format gives its own results: no --coefficients, --evidence, "
+               "--compare-orders or --evaluate with it";
+    if (options.evaluateFile && (options.coefficients || options.evidence || options.compareOrders))
+        return "--evaluate-file prints its own CSV: no --coefficients, --evidence or "
+               "--compare-orders with it";
+    if (options.evaluateFile && *options.evaluateFile == "-" && !options.inputs.empty() &&
+        options.inputs[0] == "-")
         return "standard input cannot hold both the input and the readings";
     if (!batch) {
+        if (options.inputs.size() > 1) return "more than one input file needs --output-dir";
         if (options.force) return "--force needs --output-dir";
         if (options.tolerance) return "--tolerance needs --output-dir";
         if (options.jobs != 0) return "--jobs needs --output-dir";
         return "";
     }
     if (options.output) return "--output and --output-dir exclude each other";
-    if (options.coefficients || options.evaluateFile || options.format == OutputFormat::C)
-        return "--output-dir writes reports: no --coefficients, --evaluate-file or --format c";
+    if (options.selfTest || options.coefficients || options.evidence || options.compareOrders ||
+        evaluating || options.format == OutputFormat::C)
+        return "--output-dir writes reports and a summary: no --selftest, --coefficients, "
+               "--evidence, --compare-orders, --evaluate or --format c";
     for (const std::string& input : options.inputs)
         if (input == "-") return "--output-dir needs named input files, not -";
     return "";
@@ -109,6 +172,7 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
         if (parsed.error.empty()) parsed.error = std::move(message);
     };
     bool optionsEnded = false;
+    bool coverageGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
@@ -138,7 +202,7 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
             else
                 target = true;
         };
-        auto name_value = [&](std::optional<std::string>& target, const char* what) {
+        auto nameValue = [&](std::optional<std::string>& target, const char* what) {
             if (const auto text = value()) {
                 if (text->empty())
                     fail(std::string(name) + " needs " + what);
@@ -152,10 +216,47 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
             flag(options.meOffset);
         } else if (name == "--coefficients") {
             flag(options.coefficients);
+        } else if (name == "--exact") {
+            flag(options.exact);
+        } else if (name == "--evidence") {
+            flag(options.evidence);
+        } else if (name == "--compare-orders") {
+            flag(options.compareOrders);
         } else if (name == "--extrapolate") {
             flag(options.extrapolate);
+        } else if (name == "--selftest") {
+            flag(options.selfTest);
         } else if (name == "--force") {
             flag(options.force);
+        } else if (name == "--coverage") {
+            coverageGiven = true;
+            if (const auto text = value()) {
+                if (*text == "k2")
+                    options.coverage = Coverage::K2;
+                else if (*text == "t95")
+                    options.coverage = Coverage::StudentT95;
+                else
+                    fail("--coverage takes k2 or t95, not \"" + std::string(*text) + "\"");
+            }
+        } else if (name == "--evaluate") {
+            const bool inlineForm = inlineValue.has_value();
+            if (const auto text = value()) {
+                Reading reading;
+                std::string error;
+                if (ReadReading(*text, reading, error))
+                    options.readings.push_back(reading);
+                else
+                    fail(error.empty()
+                             ? "--evaluate takes a reading, not \"" + std::string(*text) + "\""
+                             : error);
+                // Further readings follow as plain arguments.
+                while (!inlineForm && i + 1 < args.size() &&
+                       ReadReading(args[i + 1], reading, error)) {
+                    options.readings.push_back(reading);
+                    ++i;
+                }
+                if (!error.empty()) fail(error);
+            }
         } else if (name == "--order") {
             if (const auto text = value(); text && !ReadInt(*text, 1, 5, options.order))
                 fail("--order takes 1 to 5, not \"" + std::string(*text) + "\"");
@@ -170,16 +271,16 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
             if (const auto text = value(); text && !ReadFormat(*text, options.format))
                 fail("--format takes report, json, csv or c, not \"" + std::string(*text) + "\"");
         } else if (name == "--output") {
-            name_value(options.output, "a file name");
+            nameValue(options.output, "a file name");
         } else if (name == "--output-dir") {
-            name_value(options.outputDir, "a folder name");
+            nameValue(options.outputDir, "a folder name");
         } else if (name == "--evaluate-file") {
-            name_value(options.evaluateFile, "a file name");
+            nameValue(options.evaluateFile, "a file name");
         } else {
             fail("unknown option " + std::string(arg));
         }
     }
-    if (parsed.error.empty()) parsed.error = Conflict(options);
+    if (parsed.error.empty()) parsed.error = Conflict(options, coverageGiven);
     if (options.help) parsed.error.clear();
     return parsed;
 }

@@ -5,7 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fit_evidence.h"
+
 namespace vemtra::cli {
+
+// A reading given to --evaluate: its text as typed and its value.
+struct Reading {
+    std::string text;
+    long double value = 0;
+};
 
 // What one input gives: the report (or the coefficients), or one of the machine-readable forms.
 // With --output-dir the summary on standard output is CSV, or JSON Lines with Json.
@@ -15,13 +23,19 @@ struct CalcOptions {
     int order = 2;  // the order list's item: 1 to 5
     bool meOffset = false;
     bool coefficients = false;
+    bool exact = false;  // --coefficients --exact: the exact least-squares coefficients
+    bool evidence = false;
+    bool compareOrders = false;
+    std::vector<Reading> readings;  // --evaluate
+    // Readings to turn into values, one per line ("-" reads standard input).
+    std::optional<std::string> evaluateFile;
+    bool extrapolate = false;
+    Coverage coverage = Coverage::K2;
+    bool selfTest = false;
     bool help = false;
     std::optional<std::string> output;
     std::vector<std::string> inputs;  // "-" reads standard input; more than one needs outputDir
     OutputFormat format = OutputFormat::Report;
-    // Readings to turn into values, one per line ("-" reads standard input).
-    std::optional<std::string> evaluateFile;
-    bool extrapolate = false;  // evaluate readings outside the calibrated range too
     // The production line: one results file per input in this folder, a summary line each.
     std::optional<std::string> outputDir;
     bool force = false;                    // replace existing results files
@@ -35,7 +49,8 @@ struct ParsedArguments {
 };
 
 // args without the program name. "--opt VALUE" and "--opt=VALUE" both work; "--" ends the
-// options. --help wins over every other problem.
+// options. --help wins over every other problem. --evaluate takes one reading and then every
+// following argument that reads as a number (the data lines' number syntax).
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
 
 // The highest --jobs accepted.

@@ -17,8 +17,8 @@ std::string Optional(const std::optional<long double>& value) {
 std::string PointTableCsv(const RunResult& run, const FitEvidence* evidence) {
     std::string csv = CsvRecord({"point", "line", "raw", "reference", "calculated", "difference",
                                  "standardized_residual", "u_c"});
-    const bool withEvidence =
-        evidence != nullptr && !evidence->singular && evidence->points.size() == run.points.size();
+    const bool withEvidence = evidence != nullptr && evidence->unavailable.empty() &&
+                              !evidence->singular && evidence->points.size() == run.points.size();
     for (std::size_t k = 0; k < run.points.size(); ++k) {
         const FitPoint& point = run.points[k];
         const long double calculated = ReportCalculated(run, point.x);

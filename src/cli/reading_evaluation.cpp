@@ -10,7 +10,7 @@
 namespace vemtra::cli {
 
 ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence, bool extrapolate,
-                                    std::FILE* err) {
+                                    Coverage coverage, std::FILE* err) {
     ReadingsEvaluation evaluation;
     evaluation.csv = CsvRecord({"line", "reading", "value", "u_c", "U", "k", "refusal"});
     std::string text;
@@ -22,7 +22,7 @@ ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence
         std::string refusal = line.refusal;
         if (line.kind == ReadingLine::Reading) {
             fields[1] = RoundTripText(line.value);
-            const EvaluationResult result = Evaluate(evidence, line.value, extrapolate);
+            const EvaluationResult result = Evaluate(evidence, line.value, extrapolate, coverage);
             if (result.prediction) {
                 const Prediction& p = *result.prediction;
                 fields[2] = RoundTripText(p.value);
@@ -45,8 +45,8 @@ ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence
 }
 
 ReadingsEvaluation EvaluateReadingsFile(const std::string& path, const FitEvidence& evidence,
-                                        bool extrapolate, std::FILE* err) {
-    if (path == "-") return EvaluateReadings(stdin, evidence, extrapolate, err);
+                                        bool extrapolate, Coverage coverage, std::FILE* err) {
+    if (path == "-") return EvaluateReadings(stdin, evidence, extrapolate, coverage, err);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                          &std::fclose);
     if (!file) {
@@ -54,7 +54,7 @@ ReadingsEvaluation EvaluateReadingsFile(const std::string& path, const FitEviden
         evaluation.error = CannotOpenFile(path);
         return evaluation;
     }
-    return EvaluateReadings(file.get(), evidence, extrapolate, err);
+    return EvaluateReadings(file.get(), evidence, extrapolate, coverage, err);
 }
 
 }  // namespace vemtra::cli

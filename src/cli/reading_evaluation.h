@@ -21,10 +21,10 @@ struct ReadingsEvaluation {
 
 // path "-" reads standard input.
 ReadingsEvaluation EvaluateReadingsFile(const std::string& path, const FitEvidence& evidence,
-                                        bool extrapolate, std::FILE* err);
+                                        bool extrapolate, Coverage coverage, std::FILE* err);
 
 // The same over an open stream.
 ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence, bool extrapolate,
-                                    std::FILE* err);
+                                    Coverage coverage, std::FILE* err);
 
 }  // namespace vemtra::cli

@@ -112,6 +112,17 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
     }
     scaled.ex = ex == std::numeric_limits<long>::max() ? 0 : ex;
     scaled.ey = ey == std::numeric_limits<long>::max() ? 0 : ey;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        auto bits = [](const ScaledInteger& v, long common) {
+            return v.integer == 0 ? 0L
+                                  : static_cast<long>(mpz_sizeinbase(v.integer.get_mpz_t(), 2)) +
+                                        v.exponent - common;
+        };
+        if (bits(xs[i], scaled.ex) > kMaxScaledXBits || bits(ys[i], scaled.ey) > kMaxScaledYBits) {
+            scaled.tooWide = true;
+            return scaled;
+        }
+    }
 
     scaled.powerSums.assign(kMaxPower + 1, 0);
     scaled.momentSums.assign(kMaxEvidenceOrder + 1, 0);

@@ -18,8 +18,15 @@ namespace vemtra {
 
 constexpr int kMaxEvidenceOrder = 5;
 
+// Beyond these sizes of the scaled integers the exact evidence is not computed: its cost grows
+// with the square of their length, and values that span more than 2^256 in magnitude
+// (1e77) are not a calibration. Ordinary data need well under 100 bits.
+constexpr long kMaxScaledXBits = 320;
+constexpr long kMaxScaledYBits = 4160;
+
 // The points as integers, with the sums every order up to 5 needs.
 struct ScaledPoints {
+    bool tooWide = false;  // a scaled integer beyond the sizes above: nothing else is filled
     long ex = 0, ey = 0;
     std::vector<mpz_class> y;                   // Y_i
     std::vector<std::vector<mpz_class>> power;  // power[i][k] = X_i^k, k = 0..10
@@ -29,6 +36,7 @@ struct ScaledPoints {
     int distinct = 0;  // distinct x values
     long double xMin = 0, xMax = 0;
 };
+// Throws PlatformError for a value that is not finite.
 ScaledPoints ScalePoints(const std::vector<FitPoint>& points);
 
 // The exact fit of one order; det == 0 when singular (then nothing else is filled).

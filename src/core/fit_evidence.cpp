@@ -138,6 +138,12 @@ FitEvidence Compute(const RunResult& run) {
     statistics.n = n;
     statistics.p = p;
     statistics.nu = n - p;
+    if (points.tooWide) {
+        evidence.unavailable =
+            "the nonzero rawdata or reference values span too many orders of magnitude (more "
+            "than 2^256 between the smallest and the largest) for the exact evidence";
+        return evidence;
+    }
     if (n > 0) {
         const long double shift = run.offset ? kMeOffset : 0.0L;
         evidence.rawMin = points.xMin + shift;
@@ -346,6 +352,10 @@ EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, b
     EvaluationResult result;
     if (!std::isfinite(rawReading)) {
         result.refusal = "the reading is not a finite number";
+        return result;
+    }
+    if (!evidence.unavailable.empty()) {
+        result.refusal = "no evidence: " + evidence.unavailable;
         return result;
     }
     if (evidence.singular || evidence.coefficients.empty()) {

@@ -80,6 +80,9 @@ struct OrderComparison {
 };
 
 struct FitEvidence {
+    // Why no evidence was computed (the values span too many orders of magnitude); when not
+    // empty only order, offset and the counts n, p, nu are filled.
+    std::string unavailable;
     bool singular = false;  // fewer distinct raw values than coefficients: no exact solution
     int order = 0;          // the order the run fitted
     bool offset = false;

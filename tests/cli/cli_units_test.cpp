@@ -44,10 +44,44 @@ TEST(ParseArgumentsTest, Errors) {
         {{"--coefficients=yes", "a"}, "--coefficients takes no value"},
         {{"-v", "a"}, "unknown option -v"},
         {{"a", "b"}, "more than one input file needs --output-dir"},
+        {{"--evaluate", "a"}, "--evaluate takes a reading, not \"a\""},
+        {{"--evaluate", "1,5", "a"}, "--evaluate takes a reading, not \"1,5\""},
+        {{"--evaluate", "1", "2"}, "no input file"},
+        {{"--evaluate", "1", "1e99999", "a"},
+         "--evaluate: the reading \"1e99999\" gives Floating point overflow"},
+        {{"--extrapolate", "a"}, "--extrapolate goes with --evaluate"},
+        {{"--coverage", "k2", "a"}, "--coverage goes with --evaluate"},
+        {{"--evaluate", "1", "--coverage", "t90", "a"}, "--coverage takes k2 or t95, not \"t90\""},
+        {{"--exact", "a"}, "--exact goes with --coefficients"},
+        {{"--selftest", "a"}, "--selftest takes no input file"},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseArguments(c.args).error, c.error);
     EXPECT_TRUE(ParseArguments({"--bogus", "--help"}).options.help);
     EXPECT_EQ(ParseArguments({"--bogus", "--help"}).error, "");
+}
+
+// --evaluate takes every following number; the first argument that is not one ends the list.
+TEST(ParseArgumentsTest, Readings) {
+    const auto parsed = ParseArguments(
+        {"--evaluate", "1", "-2.5", "3E2", "data.CID", "--evaluate=7", "--coverage", "t95"});
+    ASSERT_EQ(parsed.error, "");
+    std::vector<std::string> texts;
+    std::vector<long double> values;
+    for (const Reading& reading : parsed.options.readings) {
+        texts.push_back(reading.text);
+        values.push_back(reading.value);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"1", "-2.5", "3E2", "7"}));
+    EXPECT_EQ(values, (std::vector<long double>{1, -2.5L, 300, 7}));
+    EXPECT_EQ(parsed.options.inputs, std::vector<std::string>{"data.CID"});
+    EXPECT_EQ(parsed.options.coverage, Coverage::StudentT95);
+
+    // A number-named input after -- stays the input.
+    const auto named = ParseArguments({"--evaluate", "5", "--", "6"});
+    EXPECT_EQ(named.error, "");
+    EXPECT_EQ(named.options.inputs, std::vector<std::string>{"6"});
+    EXPECT_TRUE(ParseArguments({"--selftest"}).options.selfTest);
+    EXPECT_EQ(ParseArguments({"--selftest"}).error, "");
 }
 
 TEST(CoefficientTextTest, Examples) {

@@ -96,7 +96,7 @@ void ExpectRow(const std::string& record, const std::string& line, long double x
 TEST_F(EvaluateFileTest, ValuesAndRefusalsPerLine) {
     const CalcOutcome outcome =
         RunCalc(Args({"--evaluate-file", (folder_ / "readings.txt").string()}));
-    EXPECT_EQ(outcome.status, 1);  // some lines were refused
+    EXPECT_EQ(outcome.status, 3);  // some lines were refused
     const auto records = Split(outcome.out, "\r\n");
     ASSERT_EQ(records.size(), 7u) << outcome.out;
     EXPECT_EQ(records[0], "line,reading,value,u_c,U,k,refusal");

@@ -169,6 +169,21 @@ TEST(FitEvidence, TooFewDistinctReadingsAreSingular) {
     EXPECT_EQ(evidence.orders.rows[0].s, 0.707106781186547524400844362105L);
 }
 
+TEST(FitEvidence, ValuesSpanningBeyond2To256AreNotComputed) {
+    // 1e-80 next to 5: about 2^280 apart, more than 2^256 beyond the 64-bit significands.
+    const FitEvidence wide =
+        ComputeEvidence(Points({{1e-80L, 1}, {2, 3}, {3, 4}, {4, 6}, {5, 7}}, 2));
+    EXPECT_NE(wide.unavailable.find("orders of magnitude"), std::string::npos);
+    EXPECT_TRUE(wide.coefficients.empty());
+    EXPECT_TRUE(wide.orders.rows.empty());
+    EXPECT_FALSE(Evaluate(wide, 3, false).prediction);
+    // 1e-60 is still within reach.
+    const FitEvidence near =
+        ComputeEvidence(Points({{1e-60L, 1}, {2, 3}, {3, 4}, {4, 6}, {5, 7}}, 2));
+    EXPECT_EQ(near.unavailable, "");
+    EXPECT_EQ(near.coefficients.size(), 3u);
+}
+
 TEST(FitEvidence, AnOutlierIsFlagged) {
     // A line through 30 points with one reading off by 10. (With few points no internally
     // studentized residual can pass 3: they are bounded by √nu.)

@@ -31,9 +31,15 @@ std::vector<std::string_view> Views(const std::vector<std::string>& args) {
 bool Same(const CalcOptions& a, const CalcOptions& b) {
     const bool sameTolerance = a.tolerance.has_value() == b.tolerance.has_value() &&
                                (!a.tolerance || vemtra::fuzz::SameBits(*a.tolerance, *b.tolerance));
-    return a.order == b.order && a.meOffset == b.meOffset && a.coefficients == b.coefficients &&
-           a.help == b.help && a.output == b.output && a.inputs == b.inputs &&
-           a.format == b.format && a.evaluateFile == b.evaluateFile &&
+    bool sameReadings = a.readings.size() == b.readings.size();
+    for (std::size_t i = 0; sameReadings && i < a.readings.size(); ++i)
+        sameReadings = a.readings[i].text == b.readings[i].text &&
+                       vemtra::fuzz::SameBits(a.readings[i].value, b.readings[i].value);
+    return sameReadings && a.exact == b.exact && a.evidence == b.evidence &&
+           a.compareOrders == b.compareOrders && a.coverage == b.coverage &&
+           a.selfTest == b.selfTest && a.order == b.order && a.meOffset == b.meOffset &&
+           a.coefficients == b.coefficients && a.help == b.help && a.output == b.output &&
+           a.inputs == b.inputs && a.format == b.format && a.evaluateFile == b.evaluateFile &&
            a.extrapolate == b.extrapolate && a.outputDir == b.outputDir && a.force == b.force &&
            sameTolerance && a.jobs == b.jobs;
 }
@@ -73,13 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed.error.empty()) return 0;
     FUZZ_CHECK(options.order >= 1 && options.order <= 5, context + " order");
     FUZZ_CHECK(!options.output || !options.output->empty(), context + " empty output name");
-    FUZZ_CHECK(!options.inputs.empty(), context + " no input");
+    FUZZ_CHECK(options.selfTest ? options.inputs.empty() : !options.inputs.empty(),
+               context + " inputs");
     if (options.outputDir) {
         FUZZ_CHECK(!options.outputDir->empty(), context + " empty folder name");
         for (const std::string& input : options.inputs)
             FUZZ_CHECK(input != "-", context + " standard input in a batch");
     } else {
-        FUZZ_CHECK(options.inputs.size() == 1, context + " several inputs without a folder");
+        FUZZ_CHECK(options.inputs.size() <= 1, context + " several inputs without a folder");
     }
     FUZZ_CHECK(options.jobs >= 0 && options.jobs <= vemtra::cli::kMaxJobs, context + " jobs");
     FUZZ_CHECK(!options.tolerance || (*options.tolerance >= 0 && std::isfinite(*options.tolerance)),
@@ -88,6 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> plain = {"--order", std::to_string(options.order)};
     if (options.meOffset) plain.push_back("--me-offset");
     if (options.coefficients) plain.push_back("--coefficients");
+    if (options.exact) plain.push_back("--exact");
+    if (options.evidence) plain.push_back("--evidence");
+    if (options.compareOrders) plain.push_back("--compare-orders");
+    if (options.selfTest) plain.push_back("--selftest");
+    for (const auto& reading : options.readings) plain.push_back("--evaluate=" + reading.text);
+    if (options.coverage == vemtra::Coverage::StudentT95) plain.push_back("--coverage=t95");
     if (options.output) plain.push_back("--output=" + *options.output);
     plain.push_back(std::string("--format=") + FormatName(options.format));
     if (options.evaluateFile) plain.push_back("--evaluate-file=" + *options.evaluateFile);
