@@ -107,8 +107,10 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
         " points; " +
         (run.offset ? "the ME offset 32768 is subtracted from the raw reading.\n" : "no offset.\n");
     h += " *\n";
-    h += " * value = c[0] + c[1]*x + ... + c[" + std::to_string(order) + "]*x^" +
-         std::to_string(order) + ",  x = raw - " + macro + "_OFFSET\n";
+    std::string sum = "c[0]";
+    for (int j = 1; j <= order; ++j)
+        sum += " + c[" + std::to_string(j) + "]*x" + (j > 1 ? "^" + std::to_string(j) : "");
+    h += " * value = " + sum + ",  x = raw - " + macro + "_OFFSET\n";
     h += " * The coefficient arrays are in ASCENDING power order: c[k] multiplies x^k.\n";
     h += " * The long double form holds the report's 80-bit coefficients exactly (x87 extended\n";
     h += " * precision) and gives the report's calculated values; the double form holds the\n";
