@@ -34,8 +34,10 @@ max_len() {
 run_target() {
     local target=$1 work="$dir/corpus/$1" log="$dir/logs/$1.log"
     mkdir -p "$work" "$dir/findings" "$dir/logs"
+    # Inputs that take long (the texts repeated up to the limits) are picked for mutation less
+    # often, so the short ones that make up most of the exploration are not starved.
     "$dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
-        -max_len="$(max_len "$target")" -print_final_stats=1 \
+        -max_len="$(max_len "$target")" -entropic_scale_per_exec_time=1 -print_final_stats=1 \
         -artifact_prefix="$dir/findings/$target-" "$work" "$root/tests/fuzz/corpus/$target" \
         </dev/null >"$log" 2>&1
 }

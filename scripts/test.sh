@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds with warnings as errors and runs every test; then the whole
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer; then a bounded fuzz pass.
+# Sets up the machine, checks the layout of the sources, builds with warnings as errors and
+# runs every test; then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then a bounded fuzz pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
+
+# Every C++ source laid out as .clang-format says; clang-format -i on a file lays it out.
+find "$root/src" "$root/tests" "$root/bench" \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
 
 VEMTRA_BUILD_DIR="$root/build" "$root/scripts/build.sh" -DVEMTRA_WERROR=ON
 ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "core/decimal_digits.h"
 #include "core/number_text.h"
 #include "core/pad_field.h"
 

@@ -14,6 +14,7 @@
 #include "app/compact_style.h"
 #include "app/form_layout.h"
 #include "app/pane_box.h"
+#include "app/qt_text.h"
 #include "app/results_output.h"
 #include "app/text_panes.h"
 #include "core/platform_error.h"
@@ -254,9 +255,7 @@ int TCalib_Form::EditorLineCount() const {
 Text TCalib_Form::EditorLine(int index) const {
     if (index < 0 || index >= EditorLineCount()) return {};
     const QString text = rawdataMemo->document()->findBlockByNumber(index).text();
-    return Text(reinterpret_cast<const char16_t*>(text.utf16()),
-                static_cast<std::size_t>(std::min<qsizetype>(
-                    text.size(), static_cast<qsizetype>(kEditorLineReadLimit))));
+    return Text(TextViewOf(text).substr(0, kEditorLineReadLimit));
 }
 
 int TCalib_Form::OrderIndex() const {
@@ -289,7 +288,7 @@ void TCalib_Form::EnableResultsMenu() {
 }
 
 void TCalib_Form::ShowMessage(TextView message) {
-    dialogs_.Message(QString::fromUtf16(message.data(), static_cast<qsizetype>(message.size())));
+    dialogs_.Message(QStringOf(message));
 }
 
 }  // namespace vemtra

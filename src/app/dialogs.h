@@ -18,7 +18,7 @@ struct FileDialogSettings {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // The "Confirm" box: question icon, "&Yes" (default) and "&No" (Esc). True only for Yes.
     virtual bool Confirm(const QString& question) = 0;

@@ -8,8 +8,8 @@
 
 #include "app/calib_form.h"
 #include "app/document_template.h"
-#include "app/safe_write.h"
 #include "app/text_panes.h"
+#include "core/document_file.h"
 #include "core/input_document.h"
 #include "core/platform_error.h"
 
@@ -18,18 +18,6 @@ namespace {
 
 constexpr const char* kCaptionPrefix = "Vemtra 1.5 : ";
 constexpr const char* kNewCaption = "Vemtra 1.5 : entering new calibration data ";
-
-// Reads the named file. The reader takes "-" for standard input, so a file of that name is
-// read as "./-", yet its error names it as the user did.
-std::string ReadNamedFile(const std::string& name) {
-    if (name != "-") return ReadInputFile(name);
-    try {
-        return ReadInputFile("./-");
-    } catch (const PlatformError& error) {
-        if (error.what() != CannotOpenFile("./-")) throw;
-        throw PlatformError(CannotOpenFile(name));
-    }
-}
 
 }  // namespace
 
@@ -91,24 +79,14 @@ void TCalib_Form::OpenDocument() {
 }
 
 void TCalib_Form::LoadInputFile(const QString& name) {
-    const std::string local = QFile::encodeName(name).toStdString();
-    DocumentText document = SplitDocumentText(ReadNamedFile(local));
     // A file that could not be read changes nothing, its name included, so Save still means
     // the file whose text the editor holds.
+    const LoadedDocument loaded =
+        LoadInputDocument(QFile::encodeName(name).toStdString(), Dash::FileName);
     OpenCIDDialog.fileName = name;
-    if (IsInFileName(local)) {
-        // The conversion edits the loaded text; when it stops, the lines converted so far stay.
-        int replaced = 0;
-        try {
-            ConvertInDocument(document, replaced);
-        } catch (...) {
-            SetEditorDocument(document, replaced > 0);
-            throw;
-        }
-        SetEditorDocument(document, replaced > 0);
-    } else {
-        SetEditorDocument(document, false);
-    }
+    // When the IN conversion stops, the lines converted so far stay.
+    SetEditorDocument(loaded.document, loaded.edited);
+    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
     SaveCIDDialog.fileName = name;
     SaveTXTDialog.fileName = QFile::decodeName(
         QByteArray::fromStdString(ResultsFileName(QFile::encodeName(name).toStdString())));
@@ -137,7 +115,7 @@ bool TCalib_Form::SaveDocumentAs() {
 
 void TCalib_Form::WriteEditorTo(const QString& fileName) {
     const std::string bytes = DocumentFileBytes(DocumentOf(*rawdataMemo->document()));
-    WriteFileSafely(fileName, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    WriteFileSafely(QFile::encodeName(fileName).toStdString(), bytes);
 }
 
 void TCalib_Form::SetEditorDocument(const DocumentText& document, bool modified) {

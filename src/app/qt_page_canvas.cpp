@@ -6,6 +6,7 @@
 #include <QString>
 #include <cmath>
 
+#include "app/qt_text.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -20,11 +21,6 @@ constexpr int kPointsPerInch = 72;
 
 // One job at a time for the whole program, whichever printer it goes to.
 bool jobRunning = false;
-
-QString ToQString(TextView text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -70,11 +66,11 @@ void QtPageCanvas::TakeMetrics() {
 
 // The advance is fractional in device units, so a run is measured whole and rounded once.
 int QtPageCanvas::TextWidth(TextView text) {
-    return static_cast<int>(std::lround(metrics_->horizontalAdvance(ToQString(text))));
+    return static_cast<int>(std::lround(metrics_->horizontalAdvance(QStringOf(text))));
 }
 
 void QtPageCanvas::DrawText(int x, int y, TextView text) {
-    painter_.drawText(QPointF(x, y + ascent_), ToQString(text));
+    painter_.drawText(QPointF(x, y + ascent_), QStringOf(text));
 }
 
 int QtPageCanvas::PrintableWidth() {

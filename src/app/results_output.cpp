@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QByteArray>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTextBlock>
@@ -12,7 +13,8 @@
 
 #include "app/dialogs.h"
 #include "app/qt_page_canvas.h"
-#include "app/safe_write.h"
+#include "app/qt_text.h"
+#include "core/document_file.h"
 #include "core/platform_error.h"
 #include "core/text.h"
 #include "core/text_output.h"
@@ -22,11 +24,6 @@ namespace vemtra {
 namespace {
 
 constexpr const char* kNoDefaultPrinter = "There is no default printer currently selected";
-
-TextView View(const QString& s) {
-    return TextView(reinterpret_cast<const char16_t*>(s.utf16()),
-                    static_cast<std::size_t>(s.size()));
-}
 
 // The pane's lines, one per block; an empty document holds no line at all.
 std::vector<QString> PaneLines(const QPlainTextEdit& pane) {
@@ -61,31 +58,19 @@ std::vector<QString> ShownLines(const QPlainTextEdit& pane) {
     return lines;
 }
 
-// The code of the first character of text that 8 bits cannot hold, as "0394".
-QString FirstWideCharacter(const QString& text) {
-    for (const char32_t c : text.toUcs4()) {
-        if (c > 0xFF) return QString::number(c, 16).toUpper().rightJustified(4, u'0');
-    }
-    return {};
-}
-
 // Every line followed by CR LF, one byte per character. Refused before anything is written
 // when a character has no 8-bit code: a "?" in the file would change the report.
-QByteArray ResultsFileBytes(const std::vector<QString>& lines) {
+std::string ResultsFileBytes(const std::vector<QString>& lines) {
     std::string bytes;
-    std::string line8;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!NarrowLatin1(View(lines[i]), line8)) {
-            throw PlatformError(QStringLiteral("Cannot write to file: the character U+%1 in line "
-                                               "#%2 has no place in an 8-bit file")
-                                    .arg(FirstWideCharacter(lines[i]))
-                                    .arg(i)
-                                    .toStdString());
+        if (const std::optional<WideCharacter> wide = AppendLatin1(bytes, TextViewOf(lines[i]))) {
+            throw PlatformError("Cannot write to file: the character U+" +
+                                CharacterCode(wide->code) + " in line #" + std::to_string(i) +
+                                " has no place in an 8-bit file");
         }
-        bytes += line8;
         bytes += "\r\n";
     }
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return bytes;
 }
 
 }  // namespace
@@ -99,7 +84,8 @@ void WriteResultsToFile(const QPlainTextEdit& pane, Dialogs& dialogs, QString& p
     const std::optional<QString> chosen = dialogs.SaveFile(settings);
     if (!chosen) return;
     proposedName = *chosen;
-    WriteFileSafely(*chosen, ResultsFileBytes(PaneLines(pane)));
+    const std::string bytes = ResultsFileBytes(PaneLines(pane));
+    WriteFileSafely(QFile::encodeName(*chosen).toStdString(), bytes);
 }
 
 void PrintResults(const QPlainTextEdit& pane, Dialogs& dialogs) {
@@ -113,7 +99,7 @@ void PrintResults(const QPlainTextEdit& pane, Dialogs& dialogs) {
     PrinterTextOutput output(canvas);
     CheckIoResult(output.Open());
     canvas.SetFont(pane.font(), pane.palette().color(QPalette::Active, QPalette::Text));
-    for (const QString& line : lines) CheckIoResult(output.WriteLine(View(line)));
+    for (const QString& line : lines) CheckIoResult(output.WriteLine(TextViewOf(line)));
     CheckIoResult(output.Close());
 }
 

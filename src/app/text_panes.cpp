@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "app/qt_text.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -81,19 +82,11 @@ DocumentText DocumentOf(const QTextDocument& pane) {
     QTextBlock block = pane.begin();
     for (int index = 0; index < count; ++index, block = block.next()) {
         const QString text = block.text();
-        std::string& line =
-            document.lines.emplace_back(static_cast<std::size_t>(text.size()), '\0');
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c > 0xFF) {
-                const QString code = QString::number(c, 16).toUpper().rightJustified(4, '0');
-                throw PlatformError(QString("Cannot save: the character U+%1 in line #%2 has no "
-                                            "place in an 8-bit file")
-                                        .arg(code)
-                                        .arg(index)
-                                        .toStdString());
-            }
-            line[static_cast<std::size_t>(i)] = static_cast<char>(c);
+        if (const std::optional<WideCharacter> wide =
+                AppendLatin1(document.lines.emplace_back(), TextViewOf(text))) {
+            throw PlatformError("Cannot save: the character U+" + CharacterCode(wide->code) +
+                                " in line #" + std::to_string(index) +
+                                " has no place in an 8-bit file");
         }
     }
     return document;
@@ -111,7 +104,7 @@ void AppendPaneLines(QPlainTextEdit& pane, const std::vector<Text>& lines) {
     const bool empty = document.isEmpty();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0 || !empty) text.append(QChar('\n'));
-        text.append(QStringView(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
+        text.append(QStringViewOf(lines[i]));
     }
     QTextCursor end(&document);
     end.movePosition(QTextCursor::End);

@@ -15,7 +15,7 @@
 #include "cli/coefficient_text.h"
 #include "cli/csv_text.h"
 #include "cli/input_run.h"
-#include "cli/results_file.h"
+#include "core/document_file.h"
 #include "core/input_document.h"
 #include "core/platform_error.h"
 #include "core/report_figures.h"
@@ -84,7 +84,7 @@ class Progress {
 
 }  // namespace
 
-BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input, unsigned mode) {
+BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input) {
     BatchLine line;
     line.file = input;
     // Only the first message box is shown in the summary.
@@ -106,8 +106,8 @@ BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input,
     if (run.outcome != Outcome::Unreadable && !run.paneBytes.empty()) {
         const std::string path = ResultsPath(settings, input);
         try {
-            if (WriteResultsFile(path, run.paneBytes, settings.force, mode) ==
-                WriteResult::Exists) {
+            if (WriteFileSafely(path, run.paneBytes, ManyFilesWrite{settings.force}) ==
+                WriteOutcome::Exists) {
                 if (run.outcome == Outcome::Report) line.outcome = "exists";
                 line.message += (line.message.empty() ? "" : "; ") + path +
                                 " exists and is kept (--force replaces it)";
@@ -154,7 +154,6 @@ std::string SummaryLine(const BatchLine& line, bool jsonLines) {
 
 int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err) {
     const std::size_t total = settings.inputs.size();
-    const unsigned mode = NewFileMode();
 
     // Two inputs of one name in different folders would share a results file: the later one
     // is refused rather than replacing the earlier one's.
@@ -187,7 +186,7 @@ int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err) {
             }
             BatchLine line;
             try {
-                line = RunBatchInput(settings, settings.inputs[i], mode);
+                line = RunBatchInput(settings, settings.inputs[i]);
             } catch (const std::bad_alloc&) {
                 line.file = settings.inputs[i];
                 line.outcome = "stopped";
@@ -238,7 +237,7 @@ int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err) {
     for (std::jthread& worker : workers) worker.join();
     progress.Finish();
 
-    if (!SyncFolder(settings.outputDir.empty() ? "." : settings.outputDir)) {
+    if (!FlushFileSystem(settings.outputDir)) {
         status = kExitPlatformError;
         std::fprintf(err, "%s\n", kStreamWriteError);
     }

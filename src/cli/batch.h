@@ -38,7 +38,7 @@ struct BatchLine {
 };
 
 // One input: runs it and writes DIR/<name>.TXT (never over an existing file unless force).
-BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input, unsigned mode);
+BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input);
 
 std::string SummaryHeader(bool jsonLines);  // empty for JSON Lines
 std::string SummaryLine(const BatchLine& line, bool jsonLines);

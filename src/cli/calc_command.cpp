@@ -1,7 +1,6 @@
 #include "cli/calc_command.h"
 
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/point_table.h"
 #include "cli/reading_evaluation.h"
+#include "core/document_file.h"
 #include "core/evidence_text.h"
 #include "core/fit_evidence.h"
 #include "core/platform_error.h"
@@ -97,7 +97,8 @@ bool NeedsEvidence(const CalcOptions& options) {
 }
 
 // Writes the results where the options send them; an empty text writes nothing, so a failed
-// run never replaces an earlier results file.
+// run never replaces an earlier results file. A results file is written as the window's Write
+// to file does: on any failure the earlier file stays as it was.
 bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE* out,
                   std::FILE* err) {
     if (bytes.empty()) return true;
@@ -107,16 +108,13 @@ bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE*
         ReportPlatformError(err, kStreamWriteError);
         return false;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.output->c_str(), "wb"),
-                                                         &std::fclose);
-    if (!file) {
-        ReportPlatformError(err, CannotCreateFile(*options.output));
+    try {
+        WriteFileSafely(*options.output, bytes);
+        return true;
+    } catch (const PlatformError& error) {
+        ReportPlatformError(err, error.what());
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    if (std::fclose(file.release()) == 0 && written) return true;
-    ReportPlatformError(err, kStreamWriteError);
-    return false;
 }
 
 int StatusOf(Outcome outcome) {

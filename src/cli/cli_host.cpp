@@ -1,14 +1,15 @@
 #include "cli/cli_host.h"
 
 #include <climits>
+#include <optional>
 
 namespace vemtra::cli {
 
 void AppendTextBytes(std::string& bytes, TextView text) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + text.size());
-    char* out = bytes.data() + at;
-    for (char16_t c : text) *out++ = c <= 0xFF ? static_cast<char>(c) : '?';
+    while (const std::optional<WideCharacter> wide = AppendLatin1(bytes, text)) {
+        bytes += '?';
+        text.remove_prefix(wide->index + 1);
+    }
 }
 
 std::string Latin1ToUtf8(std::string_view bytes) {

@@ -10,7 +10,7 @@
 
 namespace vemtra::cli {
 
-// Text to bytes: every character came from one 8-bit byte.
+// Text to bytes: every character came from one 8-bit byte (one that did not would be "?").
 void AppendTextBytes(std::string& bytes, TextView text);
 
 // 8-bit editor text (one character per byte, Latin-1) as UTF-8: "\xB5m" -> "\xC2\xB5m".

@@ -1,9 +1,10 @@
 #include "cli/input_run.h"
 
 #include <new>
+#include <utility>
 
 #include "cli/cli_host.h"
-#include "core/input_document.h"
+#include "core/document_file.h"
 #include "core/platform_error.h"
 
 namespace vemtra::cli {
@@ -11,12 +12,9 @@ namespace {
 
 // Loads the file as Open does: its lines, and the header conversion of an IN file.
 DocumentText LoadDocument(const std::string& path) {
-    DocumentText document = SplitDocumentText(ReadInputFile(path));
-    if (IsInFileName(path)) {
-        int replacedLines = 0;
-        ConvertInDocument(document, replacedLines);
-    }
-    return document;
+    LoadedDocument loaded = LoadInputDocument(path, Dash::StandardInput);
+    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
+    return std::move(loaded.document);
 }
 
 }  // namespace

@@ -58,11 +58,20 @@ struct RunArrays {
     std::unique_ptr<TDataArray> rawdata, reference, coefficients;
 };
 
+// Slots 0 to 7 of the coefficients: all that the solver (at most seven unknowns), the result
+// and the report read.
+constexpr std::size_t kCoefficientSlotsRead = 8;
+
 RunArrays ObtainArrays() {
     try {
-        // Value-initialised: every slot starts at zero.
-        return {std::make_unique<TDataArray>(), std::make_unique<TDataArray>(),
-                std::make_unique<TDataArray>()};
+        // Zeroing 300 KB on every run would cost more than a short run itself: the parser writes
+        // a point's two slots before anything reads them, and only the coefficient slots that
+        // are read start at zero.
+        RunArrays arrays{std::make_unique_for_overwrite<TDataArray>(),
+                         std::make_unique_for_overwrite<TDataArray>(),
+                         std::make_unique_for_overwrite<TDataArray>()};
+        std::fill_n(arrays.coefficients->begin(), kCoefficientSlotsRead, 0.0L);
+        return arrays;
     } catch (const std::bad_alloc&) {
         throw PlatformError(kOutOfMemory);
     }
@@ -96,7 +105,10 @@ int CountTokens(TextView line) {
 }
 
 Text LineErrorMessage(int index, TextView line) {
-    Text message = WidenAscii("ERROR in line #" + std::to_string(index) + ": <");
+    const std::string head = "ERROR in line #" + std::to_string(index) + ": <";
+    Text message;
+    message.reserve(head.size() + line.size() + 1);
+    message.append(head.begin(), head.end());
     message += line;
     message += u'>';
     return message;
@@ -156,7 +168,8 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
         result.coefficients[slot] = slot == 0 ? 0.0L : coefficients[slot];
     result.points.reserve(static_cast<std::size_t>(count));
     for (std::int32_t k = 0; k < count; ++k)
-        result.points.push_back({rawdata[k], reference[k], pointLines[static_cast<std::size_t>(k)]});
+        result.points.push_back(
+            {rawdata[k], reference[k], pointLines[static_cast<std::size_t>(k)]});
 
     if (sink.inputError) {
         pending.Flush();

@@ -1,80 +1,10 @@
 #include "core/input_document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "core/platform_error.h"
 
 namespace vemtra {
-
-namespace {
-
-// Reading an editor line by its number yields at most this many characters.
-
-// Closes the descriptor on every way out, also when the capacity check throws.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ > STDERR_FILENO) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// Reads until end of file or until more than the editor's capacity has arrived; returns false
-// on a read error.
-bool ReadUpToCapacity(int fd, std::size_t expected, std::string& bytes) {
-    constexpr std::size_t kLimit = kEditorCapacity + 1;
-    bytes.resize(expected < kLimit ? expected + 1 : kLimit);
-    std::size_t filled = 0;
-    while (filled < kLimit) {
-        if (filled == bytes.size()) bytes.resize(std::min(kLimit, bytes.size() * 2 + 4096));
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return true;
-}
-
-}  // namespace
-
-std::string ReadInputFile(const std::string& path) {
-    const bool standardInput = path == "-";
-    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw PlatformError(CannotOpenFile(path));
-    const FileDescriptor file(fd);
-
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode))
-        throw PlatformError(CannotOpenFile(path));
-    std::size_t expected = 0;
-    if (S_ISREG(info.st_mode)) {
-        // Refused by its size alone, before a byte of it is read.
-        if (static_cast<unsigned long long>(info.st_size) > kEditorCapacity)
-            throw PlatformError(kTextExceedsMemoCapacity);
-        expected = static_cast<std::size_t>(info.st_size);
-    }
-
-    std::string bytes;
-    if (!ReadUpToCapacity(file.get(), expected, bytes)) throw PlatformError(CannotOpenFile(path));
-    if (bytes.size() > kEditorCapacity) throw PlatformError(kTextExceedsMemoCapacity);
-    return bytes;
-}
 
 DocumentText SplitDocumentText(std::string_view bytes) {
     if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size()))

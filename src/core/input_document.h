@@ -1,6 +1,6 @@
 #pragma once
-// The input file's text rules: loading with its line ends, the IN conversion, file names,
-// and the bytes a save writes.
+// The input file's text rules: its line ends, the IN conversion, file names, and the bytes a
+// save writes (reading and writing the files: document_file.h).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,11 +20,6 @@ struct DocumentText {
     std::vector<std::string> lines;
     bool endsWithLineBreak = false;
 };
-
-// Reads a whole file: "Cannot open file %s" when it cannot be opened, "Text exceeds memo
-// capacity" when larger than kEditorCapacity (checked before reading it whole). Path "-"
-// reads standard input.
-std::string ReadInputFile(const std::string& path);
 
 // Splits file bytes into lines: CR LF, CR and LF each end a line; a NUL ends the text.
 DocumentText SplitDocumentText(std::string_view bytes);

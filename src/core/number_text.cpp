@@ -7,16 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/decimal_digits.h"
+
 namespace vemtra {
 namespace {
 
-// Digits after the cut: count 0 when nothing is left (then exponent 0, and no sign).
-struct Cut {
-    char digits[18];
-    int count;
-    int exponent;
-    bool negative;
-};
+// Digits after the cut: count up to the places, 0 when nothing is left (then exponent 0, and
+// no sign).
+using Cut = DecimalDigits;
 
 Cut CutDigits(const DecimalDigits& d, int places) {
     Cut cut{};

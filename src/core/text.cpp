@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <cstdio>
+
 namespace vemtra {
 
 Text WidenLatin1(std::string_view bytes) {
@@ -9,14 +11,29 @@ Text WidenLatin1(std::string_view bytes) {
     return text;
 }
 
-bool NarrowLatin1(TextView text, std::string& out) {
-    std::string bytes(text.size(), '\0');
+std::optional<WideCharacter> AppendLatin1(std::string& bytes, TextView text) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] > 0xFF) return false;
-        bytes[i] = static_cast<char>(text[i]);
+        const char16_t c = text[i];
+        if (c <= 0xFF) {
+            bytes[at + i] = static_cast<char>(c);
+            continue;
+        }
+        bytes.resize(at + i);
+        char32_t code = c;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
+            code = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        return WideCharacter{i, code};
     }
-    out = std::move(bytes);
-    return true;
+    return std::nullopt;
+}
+
+std::string CharacterCode(char32_t code) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(code));
+    return digits;
 }
 
 }  // namespace vemtra

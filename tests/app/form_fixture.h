@@ -33,7 +33,7 @@ inline const QString kOverwriteQuestion =
 inline const QString kStartCaption = "Tovrenik's Skorvel   Vemtra 1.5";
 
 inline QString Fixture(const QString& name) {
-    return QString(VEMTRA_FIXTURES) + "/" + name;
+    return FixturesFolder() + "/" + name;
 }
 
 struct FormState {

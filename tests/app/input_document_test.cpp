@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "form_fixture.h"
-#include "unprivileged.h"
+#include "support/unprivileged.h"
 
 namespace vemtra {
 namespace {

@@ -10,6 +10,12 @@
 
 namespace vemtra::testing {
 
+// The test fixtures; a run as "nobody" is given a copy it may read (VEMTRA_TEST_FIXTURES).
+inline QString FixturesFolder() {
+    const QByteArray copy = qgetenv("VEMTRA_TEST_FIXTURES");
+    return copy.isEmpty() ? QString(VEMTRA_FIXTURES) : QFile::decodeName(copy);
+}
+
 inline QByteArray ReadBytes(const QString& path) {
     if (!QFileInfo(path).isFile()) return QByteArray("<no file>");
     QFile file(path);

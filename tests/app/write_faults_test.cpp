@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "form_fixture.h"
-#include "unprivileged.h"
+#include "support/unprivileged.h"
 
 namespace vemtra {
 namespace {

@@ -72,14 +72,6 @@ TEST_F(CalcCommandTest, StandardInputAndOutputFile) {
     EXPECT_EQ(ReadBytes(output), ExpectedReport());
 }
 
-TEST_F(CalcCommandTest, OutputFileThatCannotBeCreated) {
-    const std::string output = (folder_ / "missing" / "results.TXT").string();
-    const CalcOutcome outcome =
-        RunCalc({"--output", output, File("points.CID", PointsWith("\r\n"))});
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, "Cannot create file " + output + "\n");
-}
-
 // --coefficients: every extended digit that matters, in %.20Le form, only after a report.
 TEST_F(CalcCommandTest, Coefficients) {
     const CalcOutcome fitted =

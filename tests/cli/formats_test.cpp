@@ -262,11 +262,10 @@ TEST(CHeaderTest, CompiledHeaderGivesTheReportsValues) {
         args.insert(args.end(), {"--format", "c", "--output", header, CasePath(c)});
         const CalcOutcome outcome = RunCalc(args);
         ASSERT_EQ(outcome.status, 0) << c.file << outcome.err;
-        ASSERT_EQ(std::system(("gcc -std=c99 -pedantic -Wall -Wextra -Werror -fsyntax-only -x c " +
-                               ShellQuoted(header))
-                                  .c_str()),
-                  0)
-            << ReadBytes(header);
+        const CalcOutcome asC =
+            vemtra::testing::RunProcess({"/usr/bin/gcc", "-std=c99", "-pedantic", "-Wall",
+                                         "-Wextra", "-Werror", "-fsyntax-only", "-x", "c", header});
+        ASSERT_EQ(asC.status, 0) << asC.err << ReadBytes(header);
         program += "#include \"" + header + "\"\n";
         const std::string stem = CIdentifierStem(c.file);
         const InProcess p = Compute(c);
@@ -281,12 +280,13 @@ TEST(CHeaderTest, CompiledHeaderGivesTheReportsValues) {
     program += "int main() {\n" + calls + "}\n";
     WriteBytes(folder / "main.cpp", program);
     const std::string binary = (folder / "evaluate").string();
-    ASSERT_EQ(std::system(("g++ -std=c++17 -Wall -Wextra -Werror -O2 -ffp-contract=off -o " +
-                           ShellQuoted(binary) + " " + ShellQuoted((folder / "main.cpp").string()))
-                              .c_str()),
-              0);
-    ASSERT_EQ(std::system((ShellQuoted(binary) + " >" + ShellQuoted(binary + ".out")).c_str()), 0);
-    std::istringstream values(ReadBytes(binary + ".out"));
+    const CalcOutcome compiled = vemtra::testing::RunProcess(
+        {"/usr/bin/g++", "-std=c++17", "-Wall", "-Wextra", "-Werror", "-O2", "-ffp-contract=off",
+         "-o", binary, (folder / "main.cpp").string()});
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    const CalcOutcome evaluated = vemtra::testing::RunProcess({binary});
+    ASSERT_EQ(evaluated.status, 0);
+    std::istringstream values(evaluated.out);
     for (const ReportCase& c : kReportCases) {
         SCOPED_TRACE(c.file);
         const InProcess p = Compute(c);

@@ -49,7 +49,7 @@ class FakeHost : public RunHost {
 
     static std::string Narrow(TextView text) {
         std::string bytes;
-        EXPECT_TRUE(NarrowLatin1(text, bytes));
+        EXPECT_FALSE(AppendLatin1(bytes, text));
         return bytes;
     }
 };

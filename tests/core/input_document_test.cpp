@@ -1,29 +1,15 @@
 #include "core/input_document.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "core/platform_error.h"
+#include "support/platform_error_assert.h"
 
 namespace vemtra {
 namespace {
 
 using namespace std::string_literals;
-
-// Runs body and returns the PlatformError message it threw, or "" when it returned normally.
-template <typename Body>
-std::string ErrorOf(Body body) {
-    try {
-        body();
-    } catch (const PlatformError& error) {
-        return error.what();
-    }
-    return "";
-}
+using testing::ThrowsPlatformError;
 
 struct SplitCase {
     std::string bytes;
@@ -51,7 +37,7 @@ TEST(SplitDocumentText, EachLineEndKindEndsOneLineAndSavingWritesCrLf) {
         {"\xE4\xFF; x\t1\n"s, {"\xE4\xFF; x\t1"}, true, "\xE4\xFF; x\t1\r\n"},
     };
     for (const SplitCase& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         const DocumentText document = SplitDocumentText(c.bytes);
         EXPECT_EQ(document.lines, c.lines);
         EXPECT_EQ(document.endsWithLineBreak, c.endsWithLineBreak);
@@ -110,11 +96,15 @@ TEST(ConvertInDocument, HeaderLinesBecomeCommentsAndStopsAtAnEmptyOne) {
         {"", "", 0, true},
     };
     for (const ConvertCase& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         DocumentText document = SplitDocumentText(c.bytes);
         int replaced = -1;
-        const std::string error = ErrorOf([&] { ConvertInDocument(document, replaced); });
-        EXPECT_EQ(error, c.rangeCheck ? kRangeCheckError : "");
+        if (c.rangeCheck) {
+            EXPECT_TRUE(ThrowsPlatformError([&] { ConvertInDocument(document, replaced); },
+                                            kRangeCheckError));
+        } else {
+            EXPECT_NO_THROW(ConvertInDocument(document, replaced));
+        }
         EXPECT_EQ(DocumentFileBytes(document), c.converted);
         EXPECT_EQ(replaced, c.replacedLines);
     }
@@ -130,61 +120,6 @@ TEST(ConvertInDocument, LongHeaderLineIsCutToWhatTheEditorLineReadYields) {
     EXPECT_EQ(document.lines[0], ";" + std::string(4095, 'x'));
     EXPECT_EQ(document.lines[1], document.lines[0]);
     EXPECT_EQ(document.lines[5], longLine);  // data lines stay whole
-}
-
-class ReadInputFileTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        directory_ =
-            std::filesystem::temp_directory_path() / ("vemtra_read_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(directory_);
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (directory_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path directory_;
-};
-
-TEST_F(ReadInputFileTest, ReadsTheBytesUnchanged) {
-    const std::string bytes = "; a\r\n1 2\n\r\0x\xFF"s;
-    EXPECT_EQ(ReadInputFile(Write("a.CID", bytes)), bytes);
-    EXPECT_EQ(ReadInputFile(Write("empty.CID", "")), "");
-}
-
-TEST_F(ReadInputFileTest, RefusesWhatCannotBeOpened) {
-    const std::string missing = (directory_ / "missing.CID").string();
-    EXPECT_EQ(ErrorOf([&] { ReadInputFile(missing); }), "Cannot open file " + missing);
-    const std::string folder = directory_.string();
-    EXPECT_EQ(ErrorOf([&] { ReadInputFile(folder); }), "Cannot open file " + folder);
-}
-
-TEST_F(ReadInputFileTest, CapacityHoldsExactlyForFilesAndStreams) {
-    const std::string full(kEditorCapacity, '7');
-    EXPECT_EQ(ReadInputFile(Write("full.CID", full)).size(), kEditorCapacity);
-    const std::string over = Write("over.CID", full + "7");
-    EXPECT_EQ(ErrorOf([&] { ReadInputFile(over); }), kTextExceedsMemoCapacity);
-    // A device has no size to look at: it is refused once more than the capacity arrived.
-    EXPECT_EQ(ErrorOf([] { ReadInputFile("/dev/zero"); }), kTextExceedsMemoCapacity);
-}
-
-TEST_F(ReadInputFileTest, DashReadsStandardInput) {
-    const std::string bytes = "; from a pipe\n1 2\n";
-    const int saved = ::dup(STDIN_FILENO);
-    const int input = ::open(Write("stdin.CID", bytes).c_str(), O_RDONLY);
-    ASSERT_GE(input, 0);
-    ::dup2(input, STDIN_FILENO);
-    ::close(input);
-    std::string read;
-    const std::string error = ErrorOf([&] { read = ReadInputFile("-"); });
-    ::dup2(saved, STDIN_FILENO);
-    ::close(saved);
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(read, bytes);
 }
 
 }  // namespace

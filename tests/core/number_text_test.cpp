@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/decimal_digits.h"
+
 namespace vemtra {
 namespace {
 

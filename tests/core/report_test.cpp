@@ -63,7 +63,7 @@ Lines Narrow(const std::vector<Text>& lines) {
     Lines out;
     for (const Text& line : lines) {
         std::string bytes;
-        EXPECT_TRUE(NarrowLatin1(line, bytes));
+        EXPECT_FALSE(AppendLatin1(bytes, line));
         out.push_back(bytes);
     }
     return out;

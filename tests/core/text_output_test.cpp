@@ -46,7 +46,7 @@ class FakeCanvas : public PageCanvas {
 
     static std::string Narrow(TextView text) {
         std::string s;
-        EXPECT_TRUE(NarrowLatin1(text, s));
+        EXPECT_FALSE(AppendLatin1(s, text));
         return s;
     }
 };

@@ -25,16 +25,25 @@ using vemtra::fuzz::Shown;
 const Text kTitle = u" ***  Tovrenik's Skorvel Vemtra 1.5 ***";
 const Text kErrorLine = u"At least one error occurred at data input, re-edit data or remove line !";
 constexpr std::size_t kMaxLines = 7000;  // enough to pass the 6145 points of the arrays
-constexpr std::size_t kMaxCharacters = 1u << 20;
+// A repeated text stops here: 6145 lines "1 2" fit in it, and so do 7000 one-character lines.
+// Long lines repeated by the thousand would only make each input cost as much as hundreds.
+constexpr std::size_t kMaxCharacters = 1u << 15;
+
+// The editor's lines: the input's lines, repeated; held once, not copied for every repetition.
+struct Editor {
+    const std::vector<Text>& once;
+    std::size_t size;
+    TextView line(std::size_t index) const { return once[index % once.size()]; }
+};
 
 class RecordingHost : public vemtra::RunHost {
   public:
-    RecordingHost(const std::vector<Text>& lines, int orderIndex, bool offset)
-        : lines_(lines), orderIndex_(orderIndex), offset_(offset) {}
-    int EditorLineCount() const override { return static_cast<int>(lines_.size()); }
+    RecordingHost(const Editor& editor, int orderIndex, bool offset)
+        : editor_(editor), orderIndex_(orderIndex), offset_(offset) {}
+    int EditorLineCount() const override { return static_cast<int>(editor_.size); }
     Text EditorLine(int index) const override {
         FUZZ_CHECK(index >= 0 && index < EditorLineCount(), "line index " + std::to_string(index));
-        return lines_[static_cast<std::size_t>(index)];
+        return Text(editor_.line(static_cast<std::size_t>(index)));
     }
     int OrderIndex() const override { return orderIndex_; }
     void SelectOrder(int index) override {
@@ -64,7 +73,7 @@ class RecordingHost : public vemtra::RunHost {
     bool menuEnabled = false;
 
   private:
-    const std::vector<Text>& lines_;
+    const Editor& editor_;
     int orderIndex_;
     bool offset_;
 };
@@ -115,7 +124,7 @@ void ParseLine(TextView line, Expected& expected) {
     }
 }
 
-Expected Predict(const std::vector<Text>& lines, int orderIndex) {
+Expected Predict(const Editor& editor, int orderIndex) {
     Expected expected;
     expected.orderIndex = orderIndex;
     expected.order = orderIndex + 1;
@@ -124,11 +133,11 @@ Expected Predict(const std::vector<Text>& lines, int orderIndex) {
         expected.orderIndex = 1;
     }
     expected.pane = {kTitle, u" "};
-    for (std::size_t i = 0; i < lines.size() && expected.stop.empty(); ++i) {
-        const Text line = lines[i].substr(0, 4096);
+    for (std::size_t i = 0; i < editor.size && expected.stop.empty(); ++i) {
+        const TextView line = editor.line(i).substr(0, 4096);
         if (line.empty()) continue;
         if (line[0] == u';') {
-            expected.pane.push_back(line.substr(1, 90));
+            expected.pane.emplace_back(line.substr(1, 90));
             continue;
         }
         int tokens = 0;
@@ -156,7 +165,7 @@ Expected Predict(const std::vector<Text>& lines, int orderIndex) {
             ++expected.points;
         } else {
             expected.messages.push_back(u"ERROR in line #" + vemtra::WidenAscii(std::to_string(i)) +
-                                        u": <" + line + u">");
+                                        u": <" + Text(line) + u">");
             expected.paneAtMessage.push_back(expected.pane.size());
             expected.inputError = true;
         }
@@ -168,8 +177,8 @@ Expected Predict(const std::vector<Text>& lines, int orderIndex) {
     return expected;
 }
 
-Outcome Run(const std::vector<Text>& lines, int orderIndex, bool offset, bool staleFlags) {
-    RecordingHost host(lines, orderIndex, offset);
+Outcome Run(const Editor& editor, int orderIndex, bool offset, bool staleFlags) {
+    RecordingHost host(editor, orderIndex, offset);
     Outcome outcome;
     std::feclearexcept(FE_ALL_EXCEPT);
     if (staleFlags) std::feraiseexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW);
@@ -325,20 +334,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i < text.size() || start < text.size()) once.push_back(text.substr(start, i - start));
         start = i + 1;
     }
-    std::vector<Text> lines;
-    for (std::size_t r = 0; r < (std::size_t{1} << repeatShift) && !once.empty(); ++r) {
-        if (lines.size() + once.size() > kMaxLines || (r + 1) * text.size() > kMaxCharacters) break;
-        lines.insert(lines.end(), once.begin(), once.end());
-    }
+    std::size_t repeats = 0;
+    while (repeats < (std::size_t{1} << repeatShift) && !once.empty() &&
+           (repeats + 1) * once.size() <= kMaxLines &&
+           (repeats + 1) * text.size() <= kMaxCharacters)
+        ++repeats;
+    const Editor editor{once, repeats * once.size()};
 
     const std::string context = "order item " + std::to_string(orderIndex) +
-                                (offset ? ", offset" : "") + ", " + std::to_string(lines.size()) +
+                                (offset ? ", offset" : "") + ", " + std::to_string(editor.size) +
                                 " lines;";
-    const Expected expected = Predict(lines, orderIndex);
-    const Outcome clean = Run(lines, orderIndex, offset, false);
+    const Expected expected = Predict(editor, orderIndex);
+    const Outcome clean = Run(editor, orderIndex, offset, false);
     CheckOutcome(clean, expected, offset, context);
-    if (lines.size() > 512) return 0;  // the long texts are there for the limits: spare the rerun
-    const Outcome stale = Run(lines, orderIndex, offset, true);
+    if (editor.size > 512) return 0;  // the long texts are there for the limits: spare the rerun
+    const Outcome stale = Run(editor, orderIndex, offset, true);
     FUZZ_CHECK(SameOutcome(clean, stale),
                context + " stale fault flags changed the run: \"" + stale.error + "\"");
     return 0;

@@ -1,0 +1,286 @@
+// Reading input files, loading them as documents, and the safe write.
+#include "core/document_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "core/platform_error.h"
+#include "support/platform_error_assert.h"
+#include "support/small_disk.h"
+#include "support/unprivileged.h"
+
+namespace vemtra {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using testing::ThrowsPlatformError;
+
+std::string ReadBytes(const std::string& path) {
+    if (!fs::is_regular_file(path)) return "<no file>";
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every name in a folder, hidden ones included: a leftover temporary file shows here.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class TempFolder {
+  public:
+    TempFolder() {
+        char name[] = "/tmp/vemtra-file-XXXXXX";
+        if (::mkdtemp(name) != nullptr) path_ = name;
+    }
+    ~TempFolder() {
+        ::chmod(path_.c_str(), 0700);
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name, const std::string& bytes) const {
+        WriteBytes(path_ + "/" + name, bytes);
+        return path_ + "/" + name;
+    }
+
+  private:
+    std::string path_;
+};
+
+TEST(ReadInputFile, ReadsTheBytesUnchanged) {
+    TempFolder folder;
+    const std::string bytes = "; a\r\n1 2\n\r\0x\xFF"s;
+    EXPECT_EQ(ReadInputFile(folder.File("a.CID", bytes)), bytes);
+    EXPECT_EQ(ReadInputFile(folder.File("empty.CID", "")), "");
+}
+
+TEST(ReadInputFile, RefusesWhatCannotBeOpened) {
+    TempFolder folder;
+    const std::string missing = folder.path() + "/missing.CID";
+    EXPECT_TRUE(
+        ThrowsPlatformError([&] { ReadInputFile(missing); }, "Cannot open file " + missing));
+    EXPECT_TRUE(ThrowsPlatformError([&] { ReadInputFile(folder.path()); },
+                                    "Cannot open file " + folder.path()));
+}
+
+TEST(ReadInputFile, CapacityHoldsExactlyForFilesAndStreams) {
+    TempFolder folder;
+    const std::string full(kEditorCapacity, '7');
+    EXPECT_EQ(ReadInputFile(folder.File("full.CID", full)).size(), kEditorCapacity);
+    const std::string over = folder.File("over.CID", full + "7");
+    EXPECT_TRUE(ThrowsPlatformError([&] { ReadInputFile(over); }, kTextExceedsMemoCapacity));
+    // A device has no size to look at: it is refused once more than the capacity arrived.
+    EXPECT_TRUE(ThrowsPlatformError([] { ReadInputFile("/dev/zero"); }, kTextExceedsMemoCapacity));
+}
+
+// Runs body with standard input read from the file path.
+void WithStandardInput(const std::string& path, const std::function<void()>& body) {
+    const int saved = ::dup(STDIN_FILENO);
+    const int input = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(input, 0);
+    ::dup2(input, STDIN_FILENO);
+    ::close(input);
+    body();
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+}
+
+// "-" is standard input for the command line, and a file of that name for the window, whose
+// error names it as given.
+TEST(ReadInputFile, DashIsStandardInputOrAFileName) {
+    TempFolder folder;
+    const std::string piped = "; from a pipe\n1 2\n";
+    const std::string named = "; the file called -\n";
+    WithStandardInput(folder.File("stdin.CID", piped), [&] {
+        EXPECT_EQ(ReadInputFile("-"), piped);
+        const fs::path before = fs::current_path();
+        fs::current_path(folder.path());
+        EXPECT_TRUE(
+            ThrowsPlatformError([] { ReadInputFile("-", Dash::FileName); }, "Cannot open file -"));
+        WriteBytes("-", named);
+        EXPECT_EQ(ReadInputFile("-", Dash::FileName), named);
+        fs::current_path(before);
+    });
+}
+
+struct LoadCase {
+    const char* name;  // the file's name decides the IN conversion
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool endsWithLineBreak, edited;
+    std::string stop;
+};
+
+TEST(LoadInputDocument, SplitsLinesAndConvertsTheHeaderOfInFiles) {
+    const LoadCase cases[] = {
+        {"plain.CID", "H1\r\nH2\n1 2\r", {"H1", "H2", "1 2"}, true, false, ""},
+        {"probe.IN",
+         "H1\r\nH2\r\nH3\r\nH4\r\n1 2\r\n",
+         {";1", ";2", ";3", ";4", ";"},
+         true,
+         true,
+         ""},
+        {"lower.in",
+         "H1\nH2\nH3\nH4\nx\n1 2\n",
+         {";1", ";2", ";3", ";4", ";", "1 2"},
+         true,
+         true,
+         ""},
+        // The conversion stops at the first empty header line; the lines before it stay converted.
+        {"short.IN", "H1\nH2\n\nH4\n", {";1", ";2", "", "H4"}, true, true, kRangeCheckError},
+        {"empty.IN", "", {}, false, false, kRangeCheckError},
+    };
+    TempFolder folder;
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadedDocument loaded = LoadInputDocument(folder.File(c.name, c.bytes));
+        EXPECT_EQ(loaded.document.lines, c.lines);
+        EXPECT_EQ(loaded.document.endsWithLineBreak, c.endsWithLineBreak);
+        EXPECT_EQ(loaded.edited, c.edited);
+        EXPECT_EQ(loaded.stop, c.stop);
+    }
+}
+
+TEST(LoadInputDocument, AFileThatCannotBeReadThrows) {
+    TempFolder folder;
+    const std::string missing = folder.path() + "/gone.IN";
+    EXPECT_TRUE(
+        ThrowsPlatformError([&] { LoadInputDocument(missing); }, "Cannot open file " + missing));
+}
+
+const std::string kNew = "line 1\r\nline 2\r\n";
+const std::string kOld = "the old text\r\n";
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+struct WriteCase {
+    const char* name;
+    // Prepares the folder and returns the path to write to.
+    std::function<std::string(const std::string& folder)> prepare;
+    bool fails;  // with "Cannot create file <path>"
+};
+
+void RunCase(const WriteCase& c) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = c.prepare(folder.path());
+    const std::string before = ReadBytes(path);
+    const std::vector<std::string> entriesBefore = Entries(folder.path());
+    if (!c.fails) {
+        EXPECT_NO_THROW(WriteFileSafely(path, kNew));
+        EXPECT_EQ(ReadBytes(path), kNew);
+        return;
+    }
+    EXPECT_TRUE(
+        ThrowsPlatformError([&] { WriteFileSafely(path, kNew); }, "Cannot create file " + path));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(Entries(folder.path()), entriesBefore);
+}
+
+TEST(WriteFileSafely, WritesNewAndExistingFilesAndRefusesWhatIsNoFile) {
+    const WriteCase cases[] = {
+        {"new file", [](const std::string& d) { return d + "/new.CID"; }, false},
+        {"existing file",
+         [](const std::string& d) {
+             WriteBytes(d + "/old.CID", kOld + kOld + kOld);
+             return d + "/old.CID";
+         },
+         false},
+        {"missing folder", [](const std::string& d) { return d + "/missing/x.CID"; }, true},
+        {"a folder",
+         [](const std::string& d) {
+             fs::create_directory(d + "/sub.CID");
+             return d + "/sub.CID";
+         },
+         true},
+        {"a pipe",
+         [](const std::string& d) {
+             ::mkfifo((d + "/pipe.CID").c_str(), 0666);
+             return d + "/pipe.CID";
+         },
+         true},
+        {"no name", [](const std::string&) { return std::string(); }, true},
+    };
+    for (const WriteCase& c : cases) RunCase(c);
+}
+
+TEST(WriteFileSafely, KeepsPermissionsAndLinks) {
+    TempFolder folder;
+    const std::string file = folder.File("kept.IN", kOld);
+    ::chmod(file.c_str(), 0640);
+    WriteFileSafely(file, kNew);
+    EXPECT_EQ(ModeOf(file), 0640u);
+
+    const std::string link = folder.path() + "/link.IN";
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    WriteFileSafely(link, kOld);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(file), kOld);
+    EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"kept.IN", "link.IN"}));
+}
+
+TEST(WriteFileSafely, FullDiskLeavesTheOldFileIntact) {
+    testing::SmallDiskFolder disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    const std::string path = disk.path("full.CID");
+    WriteBytes(path, kOld);
+    EXPECT_TRUE(ThrowsPlatformError([&] { WriteFileSafely(path, std::string(200 * 1024, 'x')); },
+                                    kStreamWriteError));
+    EXPECT_EQ(ReadBytes(path), kOld);
+    EXPECT_EQ(Entries(disk.folder()), std::vector<std::string>{"full.CID"});
+}
+
+TEST(UnprivilegedWriteFileSafely, RespectsPermissionsOfFileAndFolder) {
+    SKIP_UNLESS_UNPRIVILEGED();
+    const auto lockFolder = [](const std::string& d) { ::chmod(d.c_str(), 0555); };
+    const WriteCase cases[] = {
+        {"read-only file",
+         [](const std::string& d) {
+             WriteBytes(d + "/ro.CID", kOld);
+             ::chmod((d + "/ro.CID").c_str(), 0444);
+             return d + "/ro.CID";
+         },
+         true},
+        {"writable file in a locked folder: written in place",
+         [&](const std::string& d) {
+             WriteBytes(d + "/rw.CID", kOld);
+             lockFolder(d);
+             return d + "/rw.CID";
+         },
+         false},
+        {"new file in a locked folder",
+         [&](const std::string& d) {
+             lockFolder(d);
+             return d + "/new.CID";
+         },
+         true},
+    };
+    for (const WriteCase& c : cases) RunCase(c);
+}
+
+TEST(PermissionCases, HoldForAnUnprivilegedUser) {
+    testing::ExpectUnprivilegedCasesPass(VEMTRA_FIXTURES);
+}
+
+}  // namespace
+}  // namespace vemtra
