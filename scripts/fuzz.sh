@@ -12,7 +12,7 @@ dir=${VEMTRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
 read -r -a targets <<<"${FUZZ_TARGETS:-number_reader data_line_parser calculation_run \
 input_document text_output number_text command_line export_plots_options fit_evidence \
-window_arguments}"
+window_arguments reading_list}"
 jobs=$(nproc)
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
@@ -28,7 +28,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 max_len() {
     case $1 in
         # Lines beyond the 4096 characters that reading an editor line yields.
-        calculation_run | input_document) echo 12000 ;;
+        calculation_run | input_document | reading_list) echo 12000 ;;
         *) echo 4096 ;;
     esac
 }

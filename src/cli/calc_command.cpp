@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/calc_command.h"
 
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
-#include <utility>
 
-#include "cli/cli_host.h"
+#include "cli/batch.h"
+#include "cli/c_header.h"
 #include "cli/coefficient_text.h"
+#include "cli/fit_json.h"
+#include "cli/input_run.h"
 #include "cli/options.h"
-#include "core/calculation_run.h"
+#include "cli/point_table.h"
+#include "cli/reading_evaluation.h"
 #include "core/document_file.h"
 #include "core/evidence_text.h"
 #include "core/fit_evidence.h"
-#include "core/input_document.h"
 #include "core/platform_error.h"
+#include "core/report_figures.h"
 #include "core/self_test.h"
 #include "core/version.h"
 
@@ -30,13 +34,6 @@ void WriteText(std::FILE* stream, std::string_view text) {
 int ReportPlatformError(std::FILE* err, std::string_view message) {
     WriteText(err, std::string(message) + "\n");
     return kExitPlatformError;
-}
-
-// Loads the file as Open does: its lines, and the header conversion of an IN file.
-DocumentText LoadDocument(const std::string& path) {
-    LoadedDocument loaded = LoadInputDocument(path, Dash::StandardInput);
-    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
-    return std::move(loaded.document);
 }
 
 std::string CoefficientLines(const RunResult& result) {
@@ -96,7 +93,9 @@ std::string ExactCoefficientLines(const FitEvidence& evidence) {
 }
 
 bool NeedsEvidence(const CalcOptions& options) {
-    return options.exact || options.evidence || options.compareOrders || !options.readings.empty();
+    return options.exact || options.evidence || options.compareOrders ||
+           !options.readings.empty() || options.evaluateFile ||
+           options.format != OutputFormat::Report;
 }
 
 // Writes the results where the options send them; an empty text writes nothing, so a failed
@@ -118,6 +117,78 @@ bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE*
         ReportPlatformError(err, error.what());
         return false;
     }
+}
+
+int StatusOf(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Report:
+            return kExitReport;
+        case Outcome::InputError:
+            return kExitInputError;
+        case Outcome::Stopped:
+        case Outcome::Unreadable:
+            break;
+    }
+    return kExitPlatformError;
+}
+
+// The report, or the coefficients, with the evidence blocks asked for.
+std::string ReportResults(const CalcOptions& options, const InputRun& run,
+                          const FitEvidence* evidence, int& status, std::string& stopMessage) {
+    std::string bytes;
+    const char* lineEnd = "\r\n";  // as the report's lines end
+    if (!options.coefficients) {
+        bytes = run.paneBytes;
+    } else if (status == kExitReport) {
+        lineEnd = "\n";
+        if (!options.exact) {
+            bytes = CoefficientLines(run.result);
+        } else if (evidence->singular || !evidence->unavailable.empty()) {
+            status = kExitRefused;
+            stopMessage = evidence->singular ? "no exact coefficients: fewer distinct rawdata "
+                                               "values than coefficients"
+                                             : "no exact coefficients: " + evidence->unavailable;
+        } else {
+            bytes = ExactCoefficientLines(*evidence);
+        }
+    }
+    if (evidence != nullptr && status == kExitReport &&
+        !AppendEvidence(options, *evidence, bytes, lineEnd))
+        status = kExitRefused;
+    return bytes;
+}
+
+// The results of one input in the machine-readable form the options ask for.
+std::string FormattedResults(const CalcOptions& options, const InputRun& run,
+                             const FitEvidence* evidence, int& status, std::FILE* err) {
+    const std::string& input = options.inputs.front();
+    if (options.evaluateFile) {
+        if (evidence == nullptr) return "";
+        const ReadingsEvaluation evaluation = EvaluateReadingsFile(
+            *options.evaluateFile, *evidence, options.extrapolate, options.coverage, err);
+        if (!evaluation.error.empty()) {
+            status = ReportPlatformError(err, evaluation.error);
+            return "";
+        }
+        if (evaluation.refused > 0) status = kExitRefused;
+        return evaluation.csv;
+    }
+    switch (options.format) {
+        case OutputFormat::Json:
+            return FitJsonText(
+                FitJson({input, options.order, options.meOffset, status, &run, evidence}));
+        case OutputFormat::Csv:
+            return evidence != nullptr ? PointTableCsv(run.result, evidence) : "";
+        case OutputFormat::C:
+        case OutputFormat::Report:
+            break;
+    }
+    if (evidence == nullptr) return "";
+    CHeaderSource source{input, GeneratedTime(), FiguresOfReport(run.result).standardDeviation,
+                         std::nullopt};
+    if (evidence->unavailable.empty() && !evidence->singular)
+        source.residualS = evidence->statistics.s;
+    return CHeader(run.result, source);
 }
 
 }  // namespace
@@ -143,65 +214,47 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         if (!WriteResults(options, SelfTestText(result), out, err)) return kExitPlatformError;
         return result.passed ? kExitReport : kExitSelfTestFailed;
     }
-
-    DocumentText document;
-    try {
-        document = LoadDocument(options.input);
-    } catch (const PlatformError& error) {
-        return ReportPlatformError(err, error.what());
-    } catch (const std::bad_alloc&) {
-        return ReportPlatformError(err, kOutOfMemory);
+    if (options.outputDir) {
+        return RunBatch(
+            {options.inputs, *options.outputDir, options.order, options.meOffset, options.force,
+             options.tolerance, options.jobs, options.format == OutputFormat::Json},
+            out, err);
     }
 
-    // A freshly started window: nothing in the pane, the order item as asked.
-    CliHost host(document, options.order - 1, options.meOffset, err);
-    int status = kExitReport;
-    std::string stopMessage;
-    RunResult result{};
+    // Message boxes go to standard error as they come; JSON keeps them all too.
+    const bool formatted = options.format != OutputFormat::Report || options.evaluateFile;
+    const std::size_t keep = options.format == OutputFormat::Json ? SIZE_MAX : 0;
+    const InputRun run =
+        RunInput(options.inputs.front(), options.order, options.meOffset, err, keep);
+    // An input that cannot be loaded gives nothing but its error (and a JSON document saying so).
+    if (run.outcome == Outcome::Unreadable && options.format != OutputFormat::Json)
+        return ReportPlatformError(err, run.error);
+    int status = StatusOf(run.outcome);
+    std::string stopMessage = run.error;
+
+    // The additions come only after a report, computed from the points the run used; without
+    // them the output is the report's bytes as they are.
+    std::optional<FitEvidence> evidence;
+    std::string bytes;
     try {
-        result = CalculationRun(host);
-        status = result.ending == RunEnding::Report ? kExitReport : kExitInputError;
+        if (status == kExitReport && NeedsEvidence(options)) {
+            try {
+                evidence = ComputeEvidence(run.result);
+            } catch (const PlatformError& error) {
+                // The report still stands; only what needed the evidence is missing.
+                status = kExitPlatformError;
+                stopMessage = error.what();
+            }
+        }
+        const FitEvidence* given = evidence ? &*evidence : nullptr;
+        bytes = formatted ? FormattedResults(options, run, given, status, err)
+                          : ReportResults(options, run, given, status, stopMessage);
     } catch (const PlatformError& error) {
         status = kExitPlatformError;
         stopMessage = error.what();
     } catch (const std::bad_alloc&) {
         status = kExitPlatformError;
         stopMessage = kOutOfMemory;
-    }
-
-    // The additions come only after a report, computed from the points the run used; without
-    // them the output is the report's bytes as they are.
-    std::optional<FitEvidence> evidence;
-    if (status == kExitReport && NeedsEvidence(options)) {
-        try {
-            evidence = ComputeEvidence(result);
-        } catch (const PlatformError& error) {
-            status = kExitPlatformError;
-            stopMessage = error.what();
-        }
-    }
-
-    std::string composed;
-    std::string_view bytes;
-    const char* lineEnd = "\r\n";  // as the report's lines end
-    if (!options.coefficients) {
-        bytes = host.PaneBytes();
-    } else if (status == kExitReport) {
-        lineEnd = "\n";
-        if (!options.exact) {
-            composed = CoefficientLines(result);
-        } else if (evidence->singular) {
-            status = kExitRefused;
-            stopMessage = "no exact coefficients: fewer distinct rawdata values than coefficients";
-        } else {
-            composed = ExactCoefficientLines(*evidence);
-        }
-        bytes = composed;
-    }
-    if (evidence && status == kExitReport) {
-        if (!options.coefficients) composed = host.PaneBytes();
-        if (!AppendEvidence(options, *evidence, composed, lineEnd)) status = kExitRefused;
-        bytes = composed;
     }
     if (!stopMessage.empty()) ReportPlatformError(err, stopMessage);
     if (!WriteResults(options, bytes, out, err)) return kExitPlatformError;

@@ -13,6 +13,21 @@ void AppendTextBytes(std::string& bytes, TextView text) {
     }
 }
 
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
 int CliHost::EditorLineCount() const {
     // The editor's capacity keeps the count far below this.
     return document_.lines.size() > static_cast<std::size_t>(INT_MAX)
@@ -38,6 +53,9 @@ void CliHost::AppendResultLines(const std::vector<Text>& lines) {
 void CliHost::ShowMessage(TextView message) {
     std::string bytes;
     AppendTextBytes(bytes, message);
+    ++messageCount_;
+    if (kept_.size() < keepMessages_) kept_.push_back(bytes);
+    if (messages_ == nullptr) return;
     bytes += '\n';
     std::fwrite(bytes.data(), 1, bytes.size(), messages_);
     std::fflush(messages_);

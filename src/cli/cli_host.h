@@ -14,10 +14,20 @@ namespace vemtra::cli {
 // Text to bytes: every character came from one 8-bit byte (one that did not would be "?").
 void AppendTextBytes(std::string& bytes, TextView text);
 
+// 8-bit editor text (one character per byte, Latin-1) as UTF-8: "\xB5m" -> "\xC2\xB5m".
+std::string Latin1ToUtf8(std::string_view bytes);
+
 class CliHost : public RunHost {
   public:
-    CliHost(const DocumentText& document, int orderIndex, bool offset, std::FILE* messages)
-        : document_(document), orderIndex_(orderIndex), offset_(offset), messages_(messages) {}
+    // messages: where message box texts go as they come (none with nullptr); the first
+    // keepMessages of them are also kept.
+    CliHost(const DocumentText& document, int orderIndex, bool offset, std::FILE* messages,
+            std::size_t keepMessages = 0)
+        : document_(document),
+          orderIndex_(orderIndex),
+          offset_(offset),
+          messages_(messages),
+          keepMessages_(keepMessages) {}
 
     int EditorLineCount() const override;
     Text EditorLine(int index) const override;
@@ -32,12 +42,19 @@ class CliHost : public RunHost {
 
     // The pane as Write to file stores it: every line followed by CR LF.
     const std::string& PaneBytes() const { return paneBytes_; }
+    std::string TakePaneBytes() { return std::move(paneBytes_); }
+    // The kept message box texts as bytes, and how many boxes there were in all.
+    const std::vector<std::string>& Messages() const { return kept_; }
+    std::size_t MessageCount() const { return messageCount_; }
 
   private:
     const DocumentText& document_;
     int orderIndex_;
     bool offset_;
     std::FILE* messages_;
+    std::size_t keepMessages_;
+    std::vector<std::string> kept_;
+    std::size_t messageCount_ = 0;
     // Kept as the bytes it will be written as: the report is the bulk of the process's memory.
     std::string paneBytes_;
 };

@@ -14,4 +14,18 @@ std::string CoefficientText(long double value) {
     return std::string(text, end);
 }
 
+std::string RoundTripText(long double value) {
+    // The shortest form is at most 21 digits, a sign, a point, "e", sign and 4 exponent digits;
+    // plain notation of a tiny or huge value could be longer, so to_chars picks between them.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string RoundTripText(double value) {
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
 }  // namespace vemtra::cli

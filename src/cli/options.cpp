@@ -10,8 +10,11 @@ namespace vemtra::cli {
 
 const char* const kUsageText =
     "usage: vemtra-calc [--order N] [--me-offset] [--output FILE] [--coefficients [--exact]]\n"
-    "                   [--evidence] [--compare-orders]\n"
-    "                   [--evaluate X [X...] [--extrapolate] [--coverage k2|t95]] INPUT\n"
+    "                   [--evidence] [--compare-orders] [--format report|json|csv|c]\n"
+    "                   [--evaluate X [X...] | --evaluate-file FILE] [--extrapolate]\n"
+    "                   [--coverage k2|t95] INPUT\n"
+    "       vemtra-calc [--order N] [--me-offset] [--format json] [--force] [--tolerance T]\n"
+    "                   [--jobs N] --output-dir DIR INPUT...\n"
     "       vemtra-calc --selftest [--output FILE]\n"
     "  INPUT           input file (an .IN file is converted as on opening); - reads standard "
     "input\n"
@@ -34,31 +37,47 @@ const char* const kUsageText =
     "                  term against the order below (order 1 against the mean). Recommended:\n"
     "                  the lowest order whose next term is not significant at the 5 % level\n"
     "                  (p >= 0.05), or the highest order compared when every term is.\n"
+    "  --format F      the results as report (default), json (one document of schema\n"
+    "                  vemtra-fit/1: coefficients, evidence, order comparison, every point),\n"
+    "                  csv (the point table) or c (a C/C++ header: coefficients in ascending\n"
+    "                  power order, offset, raw range, Horner in double and long double)\n"
     "  --evaluate X [X...]  the calibrated value of each raw reading X (as typed, 32768 taken\n"
     "                  off with --me-offset) with its expanded uncertainty U = k u, where\n"
     "                  u = sqrt(u_curve^2 + s^2) is the uncertainty of a single new\n"
     "                  measurement. Takes every following argument that is a number; put\n"
     "                  INPUT first or after --. Readings outside the calibrated range are "
     "refused.\n"
+    "  --evaluate-file FILE  the same for raw readings one per line in FILE (- reads standard\n"
+    "                  input; empty lines and lines starting with ; are skipped), as CSV\n"
+    "                  line,reading,value,u_c,U,k,refusal with a record per reading\n"
     "  --extrapolate   evaluate readings outside the calibrated range too\n"
     "  --coverage k2|t95  coverage factor of U: k = 2 (default) or Student's t for 95 % at nu\n"
     "  --selftest      fit the NIST StRD polynomial sets (built in) and compare with their\n"
     "                  certified values; exit status 0 only when every exact coefficient,\n"
     "                  standard deviation and s matches to 15 significant digits\n"
+    "  --output-dir DIR  the production line: for every INPUT the report in DIR/<name>.TXT,\n"
+    "                  written safely and never over an existing file unless --force; on\n"
+    "                  standard output a summary line per input in input order, CSV (or JSON\n"
+    "                  Lines with --format json): file, outcome, n, order, standard_deviation,\n"
+    "                  max_abs_difference, pass, message\n"
+    "  --force         replace results files that exist\n"
+    "  --tolerance T   pass when the largest |difference| of the report is at most T\n"
+    "  --jobs N        inputs in parallel on N threads (default: the cores)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "exit status: 0 report written (self-test passed), 1 input error in the data (self-test\n"
     "failed), 2 platform error, 3 a reading or the exact coefficients could not be given,\n"
-    "64 usage error\n";
+    "64 usage error. With --output-dir: 0 every input gave its report (and passed), 2 an\n"
+    "input could not be read or a results file not written, 1 otherwise.\n";
 
 namespace {
 
-bool ReadOrder(std::string_view text, int& order) {
+bool ReadInt(std::string_view text, int low, int high, int& target) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 5)
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
         return false;
-    order = value;
+    target = value;
     return true;
 }
 
@@ -76,6 +95,76 @@ bool ReadReading(std::string_view text, Reading& reading, std::string& error) {
     }
 }
 
+// A number as the data lines write it, never the locale's form.
+bool ReadTolerance(std::string_view text, std::optional<long double>& target) {
+    long double value = 0;
+    try {
+        if (!ReadNumber(WidenLatin1(text), value)) return false;
+    } catch (const PlatformError&) {
+        return false;
+    }
+    if (!(value >= 0)) return false;
+    target = value;
+    return true;
+}
+
+bool ReadFormat(std::string_view text, OutputFormat& format) {
+    const std::pair<std::string_view, OutputFormat> names[] = {{"report", OutputFormat::Report},
+                                                               {"json", OutputFormat::Json},
+                                                               {"csv", OutputFormat::Csv},
+                                                               {"c", OutputFormat::C}};
+    for (const auto& [name, value] : names) {
+        if (text == name) {
+            format = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The combinations that have no meaning, checked once every option is known.
+std::string Conflict(const CalcOptions& options, bool coverageGiven) {
+    const bool batch = options.outputDir.has_value();
+    const bool evaluating = !options.readings.empty() || options.evaluateFile;
+    if (options.selfTest) {
+        if (!options.inputs.empty()) return "--selftest takes no input file";
+    } else if (options.inputs.empty()) {
+        return "no input file";
+    }
+    if (options.exact && !options.coefficients) return "--exact goes with --coefficients";
+    if (!evaluating) {
+        if (options.extrapolate) return "--extrapolate goes with --evaluate";
+        if (coverageGiven) return "--coverage goes with --evaluate";
+    }
+    if (!options.readings.empty() && options.evaluateFile)
+        return "--evaluate and --evaluate-file exclude each other";
+    if (options.format != OutputFormat::Report &&
+        (options.coefficients || options.evidence || options.compareOrders || evaluating))
+        return "--format gives its own results: no --coefficients, --evidence, "
+               "--compare-orders or --evaluate with it";
+    if (options.evaluateFile && (options.coefficients || options.evidence || options.compareOrders))
+        return "--evaluate-file prints its own CSV: no --coefficients, --evidence or "
+               "--compare-orders with it";
+    if (options.evaluateFile && *options.evaluateFile == "-" && !options.inputs.empty() &&
+        options.inputs[0] == "-")
+        return "standard input cannot hold both the input and the readings";
+    if (!batch) {
+        if (options.inputs.size() > 1) return "more than one input file needs --output-dir";
+        if (options.force) return "--force needs --output-dir";
+        if (options.tolerance) return "--tolerance needs --output-dir";
+        if (options.jobs != 0) return "--jobs needs --output-dir";
+        return "";
+    }
+    if (options.output) return "--output and --output-dir exclude each other";
+    if (options.selfTest || options.coefficients || options.evidence || options.compareOrders ||
+        evaluating || options.format == OutputFormat::C)
+        return "--output-dir writes reports and a summary: no --selftest, --coefficients, "
+               "--evidence, --compare-orders, --evaluate or --format c";
+    for (const std::string& input : options.inputs)
+        if (input == "-") return "--output-dir needs named input files, not -";
+    return "";
+}
+
 }  // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
@@ -84,16 +173,13 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
     auto fail = [&parsed](std::string message) {
         if (parsed.error.empty()) parsed.error = std::move(message);
     };
-    bool haveInput = false;
     bool optionsEnded = false;
     bool coverageGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
         if (!isOption) {
-            if (haveInput) fail("more than one input file");
-            options.input = std::string(arg);
-            haveInput = true;
+            options.inputs.emplace_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -118,6 +204,14 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
             else
                 target = true;
         };
+        auto nameValue = [&](std::optional<std::string>& target, const char* what) {
+            if (const auto text = value()) {
+                if (text->empty())
+                    fail(std::string(name) + " needs " + what);
+                else
+                    target = std::string(*text);
+            }
+        };
         if (name == "--help" || name == "-h") {
             flag(options.help);
         } else if (name == "--version") {
@@ -136,6 +230,8 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
             flag(options.extrapolate);
         } else if (name == "--selftest") {
             flag(options.selfTest);
+        } else if (name == "--force") {
+            flag(options.force);
         } else if (name == "--coverage") {
             coverageGiven = true;
             if (const auto text = value()) {
@@ -166,29 +262,29 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
                 if (!error.empty()) fail(error);
             }
         } else if (name == "--order") {
-            if (const auto text = value(); text && !ReadOrder(*text, options.order))
+            if (const auto text = value(); text && !ReadInt(*text, 1, 5, options.order))
                 fail("--order takes 1 to 5, not \"" + std::string(*text) + "\"");
+        } else if (name == "--jobs") {
+            if (const auto text = value(); text && !ReadInt(*text, 1, kMaxJobs, options.jobs))
+                fail("--jobs takes 1 to " + std::to_string(kMaxJobs) + ", not \"" +
+                     std::string(*text) + "\"");
+        } else if (name == "--tolerance") {
+            if (const auto text = value(); text && !ReadTolerance(*text, options.tolerance))
+                fail("--tolerance takes a number 0 or above, not \"" + std::string(*text) + "\"");
+        } else if (name == "--format") {
+            if (const auto text = value(); text && !ReadFormat(*text, options.format))
+                fail("--format takes report, json, csv or c, not \"" + std::string(*text) + "\"");
         } else if (name == "--output") {
-            if (const auto text = value()) {
-                if (text->empty())
-                    fail("--output needs a file name");
-                else
-                    options.output = std::string(*text);
-            }
+            nameValue(options.output, "a file name");
+        } else if (name == "--output-dir") {
+            nameValue(options.outputDir, "a folder name");
+        } else if (name == "--evaluate-file") {
+            nameValue(options.evaluateFile, "a file name");
         } else {
             fail("unknown option " + std::string(arg));
         }
     }
-    if (options.selfTest) {
-        if (haveInput) fail("--selftest takes no input file");
-    } else if (!haveInput) {
-        fail("no input file");
-    }
-    if (options.exact && !options.coefficients) fail("--exact goes with --coefficients");
-    if (options.readings.empty()) {
-        if (options.extrapolate) fail("--extrapolate goes with --evaluate");
-        if (coverageGiven) fail("--coverage goes with --evaluate");
-    }
+    if (parsed.error.empty()) parsed.error = Conflict(options, coverageGiven);
     if (options.help || options.version) parsed.error.clear();
     return parsed;
 }

@@ -16,6 +16,10 @@ struct Reading {
     long double value = 0;
 };
 
+// What one input gives: the report (or the coefficients), or one of the machine-readable forms.
+// With --output-dir the summary on standard output is CSV, or JSON Lines with Json.
+enum class OutputFormat { Report, Json, Csv, C };
+
 struct CalcOptions {
     int order = 2;  // the order list's item: 1 to 5
     bool meOffset = false;
@@ -24,13 +28,21 @@ struct CalcOptions {
     bool evidence = false;
     bool compareOrders = false;
     std::vector<Reading> readings;  // --evaluate
+    // Readings to turn into values, one per line ("-" reads standard input).
+    std::optional<std::string> evaluateFile;
     bool extrapolate = false;
     Coverage coverage = Coverage::K2;
     bool selfTest = false;
     bool help = false;
     bool version = false;
     std::optional<std::string> output;
-    std::string input;  // "-" reads standard input
+    std::vector<std::string> inputs;  // "-" reads standard input; more than one needs outputDir
+    OutputFormat format = OutputFormat::Report;
+    // The production line: one results file per input in this folder, a summary line each.
+    std::optional<std::string> outputDir;
+    bool force = false;                    // replace existing results files
+    std::optional<long double> tolerance;  // pass when largest |difference| <= tolerance
+    int jobs = 0;                          // threads; 0 takes the cores
 };
 
 struct ParsedArguments {
@@ -42,6 +54,9 @@ struct ParsedArguments {
 // options. --help and --version win over every other problem. --evaluate takes one reading and
 // then every following argument that reads as a number (the data lines' number syntax).
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
+
+// The highest --jobs accepted.
+inline constexpr int kMaxJobs = 256;
 
 extern const char* const kUsageText;
 

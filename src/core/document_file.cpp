@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/platform_error.h"
@@ -65,7 +66,7 @@ bool ReadUpToCapacity(int fd, std::size_t expected, std::string& bytes) {
     throw PlatformError(kStreamWriteError);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes, bool flush = true) {
     const char* next = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -75,13 +76,18 @@ bool WriteAll(int fd, std::string_view bytes) {
         next += written;
         left -= static_cast<std::size_t>(written);
     }
-    return ::fsync(fd) == 0;
+    return !flush || ::fsync(fd) == 0;
 }
 
+// The process's umask, read once: reading it means setting it for a moment, which must not
+// happen while other threads create files.
 mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
 }
 
 // A link is saved through: the file it names is replaced, the link stays.
@@ -186,6 +192,51 @@ void WriteFileSafely(const std::string& path, std::string_view bytes) {
         ::unlink(temp.c_str());
         CannotCreate(path);
     }
+}
+
+WriteOutcome WriteFileSafely(const std::string& path, std::string_view bytes,
+                             const ManyFilesWrite& how) {
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && !how.replace) return WriteOutcome::Exists;
+    // A replacement goes the careful way, flushed before the rename.
+    if (exists) {
+        WriteFileSafely(path, bytes);
+        return WriteOutcome::Written;
+    }
+    if (path.empty() || errno != ENOENT) CannotCreate(path);
+
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = folder + "." + base.substr(0, NAME_MAX - 16) + ".XXXXXX";
+    FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
+    if (file.get() < 0) CannotCreate(path);
+    bool written = WriteAll(file.get(), bytes, false) && ::fchmod(file.get(), NewFileMode()) == 0;
+    written = file.Close() && written;
+    if (!written) {
+        ::unlink(temp.c_str());
+        StreamWriteError();
+    }
+    // Takes the name only while it is free; a file that appeared meanwhile stays.
+    int moved = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        // A file system without that rename: a second link is just as exclusive.
+        moved = ::link(temp.c_str(), path.c_str());
+        if (moved == 0) ::unlink(temp.c_str());
+    }
+    if (moved == 0) return WriteOutcome::Written;
+    const int error = errno;
+    ::unlink(temp.c_str());
+    if (error == EEXIST) return WriteOutcome::Exists;
+    CannotCreate(path);
+}
+
+bool FlushFileSystem(const std::string& folder) {
+    FileDescriptor directory(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) return false;
+    return ::syncfs(directory.get()) == 0;
 }
 
 }  // namespace vemtra

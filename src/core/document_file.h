@@ -44,4 +44,18 @@ LoadedDocument LoadInputDocument(const std::string& path, Dash dash = Dash::Stan
 // byte could be written (a full disk); the old file is then intact and no new file is left.
 void WriteFileSafely(const std::string& path, std::string_view bytes);
 
+// For many files at once (the production line): never over an existing file unless asked,
+// decided at the final step so that a file appearing meanwhile is not replaced either; and a
+// new file (one that replaces nothing, so nothing can be damaged) not flushed on its own, the
+// caller flushing the file system once at the end (a flush costs milliseconds per file).
+struct ManyFilesWrite {
+    bool replace = false;
+};
+enum class WriteOutcome { Written, Exists };
+WriteOutcome WriteFileSafely(const std::string& path, std::string_view bytes,
+                             const ManyFilesWrite& how);
+
+// Flushes the file system that holds folder; false when that failed.
+bool FlushFileSystem(const std::string& folder);
+
 }  // namespace vemtra

@@ -22,14 +22,14 @@ TEST(ParseArgumentsTest, Options) {
     EXPECT_TRUE(parsed.options.meOffset);
     EXPECT_TRUE(parsed.options.coefficients);
     EXPECT_EQ(parsed.options.output, "out.TXT");
-    EXPECT_EQ(parsed.options.input, "-x.CID");
+    EXPECT_EQ(parsed.options.inputs, std::vector<std::string>{"-x.CID"});
 
     const auto defaults = ParseArguments({"-"});
     EXPECT_EQ(defaults.error, "");
     EXPECT_EQ(defaults.options.order, 2);
     EXPECT_FALSE(defaults.options.meOffset);
     EXPECT_FALSE(defaults.options.output);
-    EXPECT_EQ(defaults.options.input, "-");
+    EXPECT_EQ(defaults.options.inputs, std::vector<std::string>{"-"});
 }
 
 TEST(ParseArgumentsTest, Errors) {
@@ -44,7 +44,7 @@ TEST(ParseArgumentsTest, Errors) {
         {{"--output=", "a"}, "--output needs a file name"},
         {{"--coefficients=yes", "a"}, "--coefficients takes no value"},
         {{"-v", "a"}, "unknown option -v"},
-        {{"a", "b"}, "more than one input file"},
+        {{"a", "b"}, "more than one input file needs --output-dir"},
         {{"--evaluate", "a"}, "--evaluate takes a reading, not \"a\""},
         {{"--evaluate", "1,5", "a"}, "--evaluate takes a reading, not \"1,5\""},
         {{"--evaluate", "1", "2"}, "no input file"},
@@ -77,13 +77,13 @@ TEST(ParseArgumentsTest, Readings) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"1", "-2.5", "3E2", "7"}));
     EXPECT_EQ(values, (std::vector<long double>{1, -2.5L, 300, 7}));
-    EXPECT_EQ(parsed.options.input, "data.CID");
+    EXPECT_EQ(parsed.options.inputs, std::vector<std::string>{"data.CID"});
     EXPECT_EQ(parsed.options.coverage, Coverage::StudentT95);
 
     // A number-named input after -- stays the input.
     const auto named = ParseArguments({"--evaluate", "5", "--", "6"});
     EXPECT_EQ(named.error, "");
-    EXPECT_EQ(named.options.input, "6");
+    EXPECT_EQ(named.options.inputs, std::vector<std::string>{"6"});
     EXPECT_TRUE(ParseArguments({"--selftest"}).options.selfTest);
     EXPECT_EQ(ParseArguments({"--selftest"}).error, "");
 }

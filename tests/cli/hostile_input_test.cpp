@@ -171,15 +171,16 @@ class HostileInputTest : public ::testing::Test {
 };
 
 // An executable as input: its text ends at the first NUL, after the magic number and a few
-// header bytes, which make one unreadable line.
+// header bytes, which make one unreadable line. Its first mebibyte: with debug information the
+// whole program is beyond the editor's capacity.
 TEST_F(HostileInputTest, ExecutableFile) {
-    const std::string binary = ReadBytes(VEMTRA_CALC);
+    const std::string binary = ReadBytes(VEMTRA_CALC).substr(0, 1u << 20);
     const std::string text = binary.substr(0, binary.find('\0'));
     ASSERT_TRUE(
         text.starts_with("\x7f"
                          "ELF"));
     ASSERT_EQ(text.find_first_of(" \r\n"), std::string::npos);
-    const Measured run = RunMeasured({VEMTRA_CALC});
+    const Measured run = RunMeasured({File("program", binary)});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "ERROR in line #0: <" + text + ">\n");
     EXPECT_EQ(run.out, kErrorLine);

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of vemtra-calc on any arguments (split at NUL bytes). Properties: parsing
 // never throws (a reading beyond the extended range included); --help and --version win over
-// every problem; usable arguments name one input (none with --selftest) and an order from 1 to
-// 5; every reading's value is what its text reads as; and the options written back in their
-// plain form parse to the same options.
+// every problem; usable arguments name an input (none with --selftest; more than one only with
+// --output-dir, never "-" there), an order from 1 to 5, threads within bounds and a tolerance of
+// 0 or more; every reading's value is what its text reads as; and the options written back in
+// their plain form parse to the same options.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/coefficient_text.h"
 #include "cli/options.h"
 #include "core/number_reader.h"
 #include "fuzz_check.h"
@@ -28,20 +31,34 @@ std::vector<std::string_view> Views(const std::vector<std::string>& args) {
     return {args.begin(), args.end()};
 }
 
-bool SameReadings(const CalcOptions& a, const CalcOptions& b) {
-    if (a.readings.size() != b.readings.size()) return false;
-    for (std::size_t i = 0; i < a.readings.size(); ++i)
-        if (a.readings[i].text != b.readings[i].text ||
-            !(a.readings[i].value == b.readings[i].value))
-            return false;
-    return true;
+bool Same(const CalcOptions& a, const CalcOptions& b) {
+    const bool sameTolerance = a.tolerance.has_value() == b.tolerance.has_value() &&
+                               (!a.tolerance || vemtra::fuzz::SameBits(*a.tolerance, *b.tolerance));
+    bool sameReadings = a.readings.size() == b.readings.size();
+    for (std::size_t i = 0; sameReadings && i < a.readings.size(); ++i)
+        sameReadings = a.readings[i].text == b.readings[i].text &&
+                       vemtra::fuzz::SameBits(a.readings[i].value, b.readings[i].value);
+    return sameReadings && a.exact == b.exact && a.evidence == b.evidence &&
+           a.compareOrders == b.compareOrders && a.coverage == b.coverage &&
+           a.selfTest == b.selfTest && a.order == b.order && a.meOffset == b.meOffset &&
+           a.coefficients == b.coefficients && a.help == b.help && a.output == b.output &&
+           a.inputs == b.inputs && a.format == b.format && a.evaluateFile == b.evaluateFile &&
+           a.extrapolate == b.extrapolate && a.outputDir == b.outputDir && a.force == b.force &&
+           sameTolerance && a.jobs == b.jobs;
 }
 
-bool Same(const CalcOptions& a, const CalcOptions& b) {
-    return a.order == b.order && a.meOffset == b.meOffset && a.coefficients == b.coefficients &&
-           a.exact == b.exact && a.evidence == b.evidence && a.compareOrders == b.compareOrders &&
-           a.extrapolate == b.extrapolate && a.coverage == b.coverage && a.selfTest == b.selfTest &&
-           SameReadings(a, b) && a.help == b.help && a.output == b.output && a.input == b.input;
+const char* FormatName(vemtra::cli::OutputFormat format) {
+    switch (format) {
+        case vemtra::cli::OutputFormat::Json:
+            return "json";
+        case vemtra::cli::OutputFormat::Csv:
+            return "csv";
+        case vemtra::cli::OutputFormat::C:
+            return "c";
+        case vemtra::cli::OutputFormat::Report:
+            break;
+    }
+    return "report";
 }
 
 }  // namespace
@@ -65,7 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed.error.empty()) return 0;
     FUZZ_CHECK(options.order >= 1 && options.order <= 5, context + " order");
     FUZZ_CHECK(!options.output || !options.output->empty(), context + " empty output name");
-    FUZZ_CHECK(!options.selfTest || options.input.empty(), context + " input and --selftest");
+    FUZZ_CHECK(options.selfTest ? options.inputs.empty() : !options.inputs.empty(),
+               context + " inputs");
+    if (options.outputDir) {
+        FUZZ_CHECK(!options.outputDir->empty(), context + " empty folder name");
+        for (const std::string& input : options.inputs)
+            FUZZ_CHECK(input != "-", context + " standard input in a batch");
+    } else {
+        FUZZ_CHECK(options.inputs.size() <= 1, context + " several inputs without a folder");
+    }
+    FUZZ_CHECK(options.jobs >= 0 && options.jobs <= vemtra::cli::kMaxJobs, context + " jobs");
+    FUZZ_CHECK(!options.tolerance || (*options.tolerance >= 0 && std::isfinite(*options.tolerance)),
+               context + " tolerance");
     for (const vemtra::cli::Reading& reading : options.readings) {
         long double value = 0;
         FUZZ_CHECK(
@@ -79,18 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.exact) plain.push_back("--exact");
     if (options.evidence) plain.push_back("--evidence");
     if (options.compareOrders) plain.push_back("--compare-orders");
-    for (const vemtra::cli::Reading& reading : options.readings)
-        plain.push_back("--evaluate=" + reading.text);
-    if (options.extrapolate) plain.push_back("--extrapolate");
-    if (!options.readings.empty())
-        plain.push_back(options.coverage == vemtra::Coverage::K2 ? "--coverage=k2"
-                                                                 : "--coverage=t95");
     if (options.selfTest) plain.push_back("--selftest");
+    for (const auto& reading : options.readings) plain.push_back("--evaluate=" + reading.text);
+    if (options.coverage == vemtra::Coverage::StudentT95) plain.push_back("--coverage=t95");
     if (options.output) plain.push_back("--output=" + *options.output);
-    if (!options.selfTest) {
-        plain.push_back("--");
-        plain.push_back(options.input);
-    }
+    plain.push_back(std::string("--format=") + FormatName(options.format));
+    if (options.evaluateFile) plain.push_back("--evaluate-file=" + *options.evaluateFile);
+    if (options.extrapolate) plain.push_back("--extrapolate");
+    if (options.outputDir) plain.push_back("--output-dir=" + *options.outputDir);
+    if (options.force) plain.push_back("--force");
+    if (options.tolerance)
+        plain.push_back("--tolerance=" + vemtra::cli::RoundTripText(*options.tolerance));
+    if (options.jobs != 0) plain.push_back("--jobs=" + std::to_string(options.jobs));
+    plain.push_back("--");
+    plain.insert(plain.end(), options.inputs.begin(), options.inputs.end());
     const auto again = ParseArguments(Views(plain));
     FUZZ_CHECK(again.error.empty() && Same(again.options, options),
                context + " written back as " + Shown(plain) + ": " + again.error);

@@ -1,0 +1,51 @@
+#pragma once
+// The production line: many inputs in one call, a report file each in one folder and one
+// summary line each on standard output, in the order of the inputs:
+//   file,outcome,n,order,standard_deviation,max_abs_difference,pass,message
+//   in/p1.CID,report,50,3,0.0012,0.0031,pass,
+//   in/p2.CID,input-error,,,,,fail,ERROR in line #7: <12 x>
+// or, as JSON Lines, {"file": "in/p1.CID", "outcome": "report", "n": 50, ...} per line.
+// Inputs run in parallel; one bad input never stops the others.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vemtra::cli {
+
+struct BatchSettings {
+    std::vector<std::string> inputs;
+    std::string outputDir;
+    int order = 2;
+    bool offset = false;
+    bool force = false;
+    std::optional<long double> tolerance;
+    int jobs = 0;  // 0: the cores
+    bool jsonLines = false;
+};
+
+// What one input came to.
+struct BatchLine {
+    std::string file;
+    std::string outcome;  // report, input-error, stopped, unreadable, exists, unwritable
+    int n = -1;           // -1 when the run did not end with a report
+    int order = -1;
+    long double standardDeviation = 0;
+    long double maxAbsDifference = 0;
+    std::optional<bool> pass;  // with a tolerance
+    std::string message;       // why there is no report (UTF-8)
+    int status = 0;            // 0, 1 or 2 as the exit status would be for this input alone
+};
+
+// One input: runs it and writes DIR/<name>.TXT (never over an existing file unless force).
+BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input);
+
+std::string SummaryHeader(bool jsonLines);  // empty for JSON Lines
+std::string SummaryLine(const BatchLine& line, bool jsonLines);
+
+// Runs every input; writes the summary to out and the progress (when err is a terminal and the
+// batch is long) to err. Returns the exit status: 0 when every input gave its report file (and
+// passed), 2 when an input could not be read or a results file not written, else 1.
+int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err);
+
+}  // namespace vemtra::cli

@@ -1,0 +1,42 @@
+#pragma once
+// The coefficients of a finished run as a C/C++ header for instrument firmware: the
+// coefficients in ascending power order (c[k] multiplies x^k, said in names and comments, since
+// reversed orders are a classic firmware fault), the offset, the calibrated raw range, the
+// report's standard deviation, where it came from, and Horner evaluation in double and in
+// long double (which gives the report's calculated values bit for bit).
+//
+// probe-7.CID at order 1 (points (-1, 1), (1, 1), (1, 3)) gives, among others:
+//   #define CAL_PROBE_7_ORDER 1
+//   static const long double cal_probe_7_coefficients_ascending_ld[2] = {
+//       1.50000000000000000000e+00L, /* x^0 */
+//       5.00000000000000000000e-01L, /* x^1 */
+//   };
+//   static inline long double cal_probe_7_value_ld(long double raw) { ... }
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/calculation_run.h"
+
+namespace vemtra::cli {
+
+// The names' stem for an input path: "cal_" and the file name without folder and extension,
+// every character other than a letter or digit made "_", runs of "_" joined: "in/PT100-7.CID"
+// -> "cal_PT100_7".
+std::string CIdentifierStem(std::string_view inputPath);
+
+struct CHeaderSource {
+    std::string inputPath;                 // as given on the command line
+    std::string generated;                 // when, e.g. "2026-12-14T11:40:00Z"
+    long double standardDeviation = 0;     // the report's
+    std::optional<long double> residualS;  // sqrt(RSS / (n - p)) when known
+};
+
+// For a run that ended with a report.
+std::string CHeader(const RunResult& run, const CHeaderSource& source);
+
+// Now in UTC as "YYYY-MM-DDThh:mm:ssZ"; SOURCE_DATE_EPOCH (seconds) replaces now when set, so
+// generated headers can be reproduced.
+std::string GeneratedTime();
+
+}  // namespace vemtra::cli

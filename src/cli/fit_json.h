@@ -1,0 +1,35 @@
+#pragma once
+// One input's results as a JSON document of schema "vemtra-fit/1" (see docs/formats.md):
+//   {"schema": "vemtra-fit/1", "input": "probe.CID", "outcome": "report", "exit_status": 0,
+//    "messages": [], "error": null, "order_asked": 2, "offset": 0,
+//    "fit": {"order": 1, "n": 3, "coefficients": [{"power": 0, "report": {"value": 1.5,
+//            "text": "1.50000000000000000000e+00"}, "exact": {...}, ...}], ...}}
+// Numbers are JSON numbers holding the nearest double; coefficients carry in addition the
+// 21-digit text that reads back as the exact 80-bit value. "fit" is null unless the run ended
+// with its report.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/input_run.h"
+#include "core/fit_evidence.h"
+
+namespace vemtra::cli {
+
+inline constexpr const char* kFitSchema = "vemtra-fit/1";
+
+struct FitJsonSource {
+    std::string inputPath;
+    int orderAsked = 2;
+    bool offsetAsked = false;
+    int exitStatus = 0;
+    const InputRun* run = nullptr;
+    const FitEvidence* evidence = nullptr;  // of a run with a report; nullptr without one
+};
+
+nlohmann::ordered_json FitJson(const FitJsonSource& source);
+
+// The document as written: two-space indents, one final line break; bytes that are not UTF-8
+// (in a file name) become U+FFFD.
+std::string FitJsonText(const nlohmann::ordered_json& document);
+
+}  // namespace vemtra::cli

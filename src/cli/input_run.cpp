@@ -1,0 +1,69 @@
+#include "cli/input_run.h"
+
+#include <new>
+#include <utility>
+
+#include "cli/cli_host.h"
+#include "core/document_file.h"
+#include "core/platform_error.h"
+
+namespace vemtra::cli {
+namespace {
+
+// Loads the file as Open does: its lines, and the header conversion of an IN file.
+DocumentText LoadDocument(const std::string& path) {
+    LoadedDocument loaded = LoadInputDocument(path, Dash::StandardInput);
+    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
+    return std::move(loaded.document);
+}
+
+}  // namespace
+
+const char* OutcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Report:
+            return "report";
+        case Outcome::InputError:
+            return "input-error";
+        case Outcome::Stopped:
+            return "stopped";
+        case Outcome::Unreadable:
+            break;
+    }
+    return "unreadable";
+}
+
+InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* echo,
+                  std::size_t keepMessages) {
+    InputRun run;
+    DocumentText document;
+    try {
+        document = LoadDocument(path);
+    } catch (const PlatformError& error) {
+        run.error = error.what();
+        return run;
+    } catch (const std::bad_alloc&) {
+        run.error = kOutOfMemory;
+        return run;
+    }
+
+    // A freshly started window: nothing in the pane, the order item as asked.
+    CliHost host(document, order - 1, offset, echo, keepMessages);
+    try {
+        run.result = CalculationRun(host);
+        run.outcome =
+            run.result.ending == RunEnding::Report ? Outcome::Report : Outcome::InputError;
+    } catch (const PlatformError& error) {
+        run.outcome = Outcome::Stopped;
+        run.error = error.what();
+    } catch (const std::bad_alloc&) {
+        run.outcome = Outcome::Stopped;
+        run.error = kOutOfMemory;
+    }
+    run.paneBytes = host.TakePaneBytes();
+    run.messages = host.Messages();
+    run.messageCount = host.MessageCount();
+    return run;
+}
+
+}  // namespace vemtra::cli

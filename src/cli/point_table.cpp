@@ -1,0 +1,40 @@
+#include "cli/point_table.h"
+
+#include "cli/coefficient_text.h"
+#include "cli/csv_text.h"
+#include "core/report.h"
+#include "core/report_figures.h"
+
+namespace vemtra::cli {
+namespace {
+
+std::string Optional(const std::optional<long double>& value) {
+    return value ? RoundTripText(*value) : std::string();
+}
+
+}  // namespace
+
+std::string PointTableCsv(const RunResult& run, const FitEvidence* evidence) {
+    std::string csv = CsvRecord({"point", "line", "raw", "reference", "calculated", "difference",
+                                 "standardized_residual", "u_c"});
+    const bool withEvidence = evidence != nullptr && evidence->unavailable.empty() &&
+                              !evidence->singular && evidence->points.size() == run.points.size();
+    for (std::size_t k = 0; k < run.points.size(); ++k) {
+        const FitPoint& point = run.points[k];
+        const long double calculated = ReportCalculated(run, point.x);
+        std::vector<std::string> fields = {
+            std::to_string(k + 1),
+            std::to_string(point.line),
+            RoundTripText(run.offset ? point.x + kMeOffset : point.x),
+            RoundTripText(point.y),
+            RoundTripText(calculated),
+            RoundTripText(calculated - point.y),
+            withEvidence ? Optional(evidence->points[k].standardized) : "",
+            withEvidence ? Optional(evidence->points[k].curveUncertainty) : "",
+        };
+        csv += CsvRecord(fields);
+    }
+    return csv;
+}
+
+}  // namespace vemtra::cli

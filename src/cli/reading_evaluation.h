@@ -1,0 +1,30 @@
+#pragma once
+// Raw readings through the calibration curve: a CSV record per reading line,
+//   line,reading,value,u_c,U,k,refusal
+//   1,1234,20.5,0.0012,0.0031,2,
+//   2,99999,,,,,"reading outside the calibrated range ..."
+// line counts the list's lines from 1; u_c is the curve's standard uncertainty, U the expanded
+// uncertainty of a prediction (k times the root of u_c^2 + s^2). Refused lines are also told on
+// standard error, one line each.
+#include <cstdio>
+#include <string>
+
+#include "core/fit_evidence.h"
+
+namespace vemtra::cli {
+
+struct ReadingsEvaluation {
+    std::string csv;
+    std::size_t refused = 0;  // lines refused (not a number, outside the range, ...)
+    std::string error;        // the list could not be read
+};
+
+// path "-" reads standard input.
+ReadingsEvaluation EvaluateReadingsFile(const std::string& path, const FitEvidence& evidence,
+                                        bool extrapolate, Coverage coverage, std::FILE* err);
+
+// The same over an open stream.
+ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence, bool extrapolate,
+                                    Coverage coverage, std::FILE* err);
+
+}  // namespace vemtra::cli

@@ -1,0 +1,54 @@
+#include "cli/reading_list.h"
+
+#include "cli/cli_host.h"
+#include "core/number_reader.h"
+#include "core/platform_error.h"
+#include "core/text.h"
+
+namespace vemtra::cli {
+namespace {
+
+ReadingLine Refuse(std::string why) {
+    ReadingLine line;
+    line.kind = ReadingLine::Refused;
+    line.refusal = std::move(why);
+    return line;
+}
+
+}  // namespace
+
+ReadingLine ParseReadingLine(std::string_view line, bool truncated) {
+    if (truncated)
+        return Refuse("line longer than " + std::to_string(kReadingLineLimit) + " bytes");
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || line[first] == ';') return {};
+    const auto last = line.find_last_not_of(" \t\r");
+    const std::string_view token = line.substr(first, last - first + 1);
+    ReadingLine reading;
+    reading.kind = ReadingLine::Reading;
+    bool read = false;
+    try {
+        read = ReadNumber(WidenLatin1(token), reading.value);
+    } catch (const PlatformError& error) {
+        return Refuse(error.what());
+    }
+    if (!read) return Refuse("not a number: <" + Latin1ToUtf8(token) + ">");
+    return reading;
+}
+
+// Byte by byte without the stream lock: one thread reads the list.
+bool ReadLimitedLine(std::FILE* file, std::string& line, bool& truncated) {
+    line.clear();
+    truncated = false;
+    int c = getc_unlocked(file);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = getc_unlocked(file)) {
+        if (line.size() < kReadingLineLimit)
+            line += static_cast<char>(c);
+        else
+            truncated = true;
+    }
+    return true;
+}
+
+}  // namespace vemtra::cli

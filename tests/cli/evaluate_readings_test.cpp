@@ -1,0 +1,144 @@
+// Readings from a file or standard input through the curve: value, u_c, U and k per line.
+#include <gtest/gtest.h>
+
+#include <boost/multiprecision/cpp_bin_float.hpp>
+#include <cmath>
+#include <cstdlib>
+
+#include "calc_process.h"
+#include "cli/reading_list.h"
+
+namespace vemtra::cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ReadingLineTest, Lines) {
+    const struct {
+        const char* line;
+        ReadingLine::Kind kind;
+        long double value;
+        const char* refusal;
+    } cases[] = {
+        {"1234", ReadingLine::Reading, 1234, ""},
+        {" \t-1.5e3 \r", ReadingLine::Reading, -1500, ""},
+        {"", ReadingLine::Skip, 0, ""},
+        {" \r", ReadingLine::Skip, 0, ""},
+        {"  ; 1234", ReadingLine::Skip, 0, ""},
+        {"12,5", ReadingLine::Refused, 0, "not a number: <12,5>"},
+        {"1 2", ReadingLine::Refused, 0, "not a number: <1 2>"},
+        {"\xb5", ReadingLine::Refused, 0, "not a number: <\xc2\xb5>"},
+        {"1e99999", ReadingLine::Refused, 0, "Floating point overflow"},
+    };
+    for (const auto& c : cases) {
+        const ReadingLine line = ParseReadingLine(c.line);
+        EXPECT_EQ(line.kind, c.kind) << c.line;
+        if (c.kind == ReadingLine::Reading) {
+            EXPECT_EQ(line.value, c.value) << c.line;
+        }
+        EXPECT_EQ(line.refusal, c.refusal) << c.line;
+    }
+    EXPECT_EQ(ParseReadingLine("1", true).refusal, "line longer than 4096 bytes");
+}
+
+// The line y = 4x through (0, 1), (1, 3), (2, 7), (3, 13): s^2 = 2, (X'X)^-1 =
+// [[14, -6], [-6, 4]] / 20, so u_c(x)^2 = (14 - 12x + 4x^2) / 10 and U = 2 sqrt(u_c^2 + 2).
+class EvaluateFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = ScratchFolder("evaluate-file");
+        WriteBytes(folder_ / "line.CID", "0 1\n1 3\n2 7\n3 13\n");
+        WriteBytes(folder_ / "readings.txt",
+                   "1.5\r\n\n; a comment\n0\n3.5\n12,5\n" + std::string(5000, '1') + "\n3");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::vector<std::string> Args(std::vector<std::string> more) const {
+        std::vector<std::string> args = {"--order", "1", (folder_ / "line.CID").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    fs::path folder_;
+};
+
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find(separator, at)) != std::string::npos;
+         at = end + separator.size())
+        parts.push_back(text.substr(at, end - at));
+    // A record ends with its separator; a field list does not.
+    if (at < text.size() || separator == ",") parts.push_back(text.substr(at));
+    return parts;
+}
+
+// The square root of a rational, correctly rounded to 80 bits (50 digits first).
+long double RootOf(long long numerator, long long denominator) {
+    using Wide = boost::multiprecision::cpp_bin_float_50;
+    return static_cast<long double>(sqrt(Wide(numerator) / denominator));
+}
+
+// Readings in quarters, x = q / 4: u_c^2 = (14 - 12x + 4x^2) / 10 = (224 - 48q + 4q^2) / 160.
+void ExpectRow(const std::string& record, const std::string& line, long double x) {
+    SCOPED_TRACE(record);
+    const auto f = Split(record, ",");
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_EQ(f[0], line);
+    EXPECT_EQ(std::strtold(f[1].c_str(), nullptr), x);
+    const long long q = static_cast<long long>(4 * x);
+    const long long curve = 224 - 48 * q + 4 * q * q;  // u_c^2 * 160
+    EXPECT_EQ(std::strtold(f[2].c_str(), nullptr), 4 * x);
+    EXPECT_EQ(std::strtold(f[3].c_str(), nullptr), RootOf(curve, 160));
+    EXPECT_EQ(std::strtold(f[4].c_str(), nullptr), 2 * RootOf(curve + 320, 160));
+    EXPECT_EQ(f[5], "2");
+    EXPECT_EQ(f[6], "");
+}
+
+TEST_F(EvaluateFileTest, ValuesAndRefusalsPerLine) {
+    const CalcOutcome outcome =
+        RunCalc(Args({"--evaluate-file", (folder_ / "readings.txt").string()}));
+    EXPECT_EQ(outcome.status, 3);  // some lines were refused
+    const auto records = Split(outcome.out, "\r\n");
+    ASSERT_EQ(records.size(), 7u) << outcome.out;
+    EXPECT_EQ(records[0], "line,reading,value,u_c,U,k,refusal");
+    ExpectRow(records[1], "1", 1.5L);
+    ExpectRow(records[2], "4", 0);
+    EXPECT_TRUE(records[3].starts_with(
+        "5,3.5,,,,,the reading 3.5 lies outside the calibrated range 0 to 3"))
+        << records[3];
+    EXPECT_EQ(records[4], "6,,,,,,\"not a number: <12,5>\"");
+    EXPECT_EQ(records[5], "7,,,,,,line longer than 4096 bytes");
+    ExpectRow(records[6], "8", 3);
+    // Each refusal is told on standard error too.
+    EXPECT_EQ(Split(outcome.err, "\n").size(), 3u) << outcome.err;
+    EXPECT_TRUE(outcome.err.starts_with("line 5: the reading 3.5 lies outside")) << outcome.err;
+}
+
+TEST_F(EvaluateFileTest, StandardInputAndExtrapolation) {
+    WriteBytes(folder_ / "outside.txt", "3.5\n-1\n");
+    const CalcOutcome outcome = RunCalc(Args({"--evaluate-file", "-", "--extrapolate"}),
+                                        (folder_ / "outside.txt").string());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const auto records = Split(outcome.out, "\r\n");
+    ASSERT_EQ(records.size(), 3u);
+    ExpectRow(records[1], "1", 3.5L);
+    ExpectRow(records[2], "2", -1);
+}
+
+// Without a report there is nothing to evaluate: the run's own messages and status.
+TEST_F(EvaluateFileTest, NoReportNoValues) {
+    WriteBytes(folder_ / "bad.CID", "1 2\nx\n");
+    const CalcOutcome outcome = RunCalc(
+        {"--evaluate-file", (folder_ / "readings.txt").string(), (folder_ / "bad.CID").string()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "ERROR in line #1: <x>\n");
+    const CalcOutcome missing =
+        RunCalc(Args({"--evaluate-file", (folder_ / "absent.txt").string()}));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "Cannot open file " + (folder_ / "absent.txt").string() + "\n");
+}
+
+}  // namespace
+}  // namespace vemtra::cli::testing
