@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The production line against one process per file: 10 000 inputs of 50 data lines each (a
 # third-order curve with noise), one `vemtra-calc --output-dir` call beside a shell loop that
 # calls vemtra-calc once per file with --output, on the same files, side by side; then the

@@ -12,8 +12,8 @@
 #include "cli/calc_command.h"
 #include "cli/cli_host.h"
 #include "cli/export_plots_options.h"
-#include "core/fit_evidence.h"
 #include "core/document_file.h"
+#include "core/fit_evidence.h"
 #include "core/input_document.h"
 #include "core/platform_error.h"
 

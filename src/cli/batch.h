@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The production line: many inputs in one call, a report file each in one folder and one
 // summary line each on standard output, in the order of the inputs:

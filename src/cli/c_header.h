@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The coefficients of a finished run as a C/C++ header for instrument firmware: the
 // coefficients in ascending power order (c[k] multiplies x^k, said in names and comments, since

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RFC 4180 records: fields separated by ",", records ended by CR LF, a field quoted (with its
 // quotes doubled) when it holds a comma, a quote, CR or LF: say "a,b" -> "\"say \"\"a,b\"\"\"".

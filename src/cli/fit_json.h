@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One input's results as a JSON document of schema "vemtra-fit/1" (see docs/formats.md):
 //   {"schema": "vemtra-fit/1", "input": "probe.CID", "outcome": "report", "exit_status": 0,

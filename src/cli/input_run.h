@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One input through one calculation run, as a freshly started window would make it right after
 // opening the file: what every output form of vemtra-calc (and each input of a batch) starts

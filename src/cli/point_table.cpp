@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/point_table.h"
 
 #include "cli/coefficient_text.h"

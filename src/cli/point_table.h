@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report's point table as CSV (RFC 4180, header row, "." decimals in every locale):
 //   point,line,raw,reference,calculated,difference,standardized_residual,u_c

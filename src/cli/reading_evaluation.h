@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Raw readings through the calibration curve: a CSV record per reading line,
 //   line,reading,value,u_c,U,k,refusal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Readings to evaluate, one per line: blanks around the number and a CR before the line end
 // are ignored, empty lines and lines starting with ";" are skipped; the number is written as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The figures a production line judges a report by, computed exactly as the report computes
 // its rows and its "Standard deviation" line, so they equal what the report shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The production line: many inputs, one results folder, one summary line per input.
 #include "cli/batch.h"
 

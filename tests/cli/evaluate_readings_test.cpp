@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readings from a file or standard input through the curve: value, u_c, U and k per line.
 #include <gtest/gtest.h>
 

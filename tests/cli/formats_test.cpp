@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine-readable forms read back: JSON through the library, the CSV point table, and the
 // C header compiled and evaluated. Each number is checked against the run's 80-bit values and
 // the report's printed texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Inputs that end with a report, for the machine-readable forms: orders 1 to 5, with and
 // without the offset, integer and decimal raw readings, 3 to 125 points.

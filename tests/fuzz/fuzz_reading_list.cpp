@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list of readings for --evaluate-file on any bytes, read as vemtra-calc reads it (lines cut
 // at kReadingLineLimit). Properties: reading never throws; every line is a reading, skipped or
 // refused with a reason; a reading is finite and its shortest text (and the CSV record with
