@@ -10,6 +10,7 @@
 
 #include "cli/coefficient_text.h"
 #include "core/report.h"
+#include "core/report_figures.h"
 
 namespace vemtra::cli {
 namespace {
@@ -90,12 +91,7 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
     const std::string count = std::to_string(order + 1);
     const long double offset = run.offset ? kMeOffset : 0.0L;
 
-    long double rawMin = 0, rawMax = 0;
-    for (std::size_t k = 0; k < run.points.size(); ++k) {
-        const long double raw = run.points[k].x + offset;
-        if (k == 0 || raw < rawMin) rawMin = raw;
-        if (k == 0 || raw > rawMax) rawMax = raw;
-    }
+    const auto [rawMin, rawMax] = RawReadingRange(run);
     bool doubleForm = true;
     for (int j = 0; j <= order; ++j) doubleForm = doubleForm && FitsDouble(run.coefficients[j + 1]);
 

@@ -77,12 +77,7 @@ Json Fit(const RunResult& run, const FitEvidence* evidence) {
     const bool exact = computed && !evidence->singular;
     const long double offset = run.offset ? kMeOffset : 0.0L;
 
-    long double rawMin = 0, rawMax = 0;
-    for (std::size_t k = 0; k < run.points.size(); ++k) {
-        const long double raw = run.points[k].x + offset;
-        if (k == 0 || raw < rawMin) rawMin = raw;
-        if (k == 0 || raw > rawMax) rawMax = raw;
-    }
+    const auto [rawMin, rawMax] = RawReadingRange(run);
 
     Json coefficients = Json::array();
     for (int j = 0; j <= run.order; ++j) {

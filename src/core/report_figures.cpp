@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/report.h"
+
 namespace vemtra {
 
 long double ReportCalculated(const RunResult& run, long double x) {
@@ -27,6 +29,17 @@ ReportFigures FiguresOfReport(const RunResult& run) {
     }
     figures.standardDeviation = std::sqrt(residualSum / static_cast<long double>(figures.n - 1));
     return figures;
+}
+
+RawRange RawReadingRange(const RunResult& run) {
+    const long double offset = run.offset ? kMeOffset : 0.0L;
+    RawRange range;
+    for (std::size_t k = 0; k < run.points.size(); ++k) {
+        const long double raw = run.points[k].x + offset;
+        if (k == 0 || raw < range.min) range.min = raw;
+        if (k == 0 || raw > range.max) range.max = raw;
+    }
+    return range;
 }
 
 }  // namespace vemtra

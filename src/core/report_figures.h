@@ -21,6 +21,13 @@ struct ReportFigures {
 // The report's calculated value at x (offset already subtracted) from the run's coefficients.
 long double ReportCalculated(const RunResult& run, long double x);
 
+// The calibrated range of the raw readings as typed (the offset added back); 0 to 0 with no
+// points.
+struct RawRange {
+    long double min = 0, max = 0;
+};
+RawRange RawReadingRange(const RunResult& run);
+
 // For a run that ended with a report (two points or more).
 ReportFigures FiguresOfReport(const RunResult& run);
 
