@@ -56,8 +56,10 @@ TEST(WindowArgumentsTest, VersionAndHelpNeedNoDisplay) {
     int status = -1;
     EXPECT_EQ(RunWindowWithoutDisplay("--version", status), "vemtra 1.5\n");
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(
-        RunWindowWithoutDisplay("--help", status).starts_with("usage: vemtra [--] [FILE]\n"));
+    const std::string help = RunWindowWithoutDisplay("--help", status);
+    EXPECT_TRUE(help.starts_with("usage: vemtra [--] [FILE]\n")) << help;
+    // main() hands --export-plots on before these options: the help must still name it.
+    EXPECT_NE(help.find("\n       vemtra --export-plots OUT."), std::string::npos) << help;
     EXPECT_EQ(status, 0);
 }
 
