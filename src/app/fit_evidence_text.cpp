@@ -33,7 +33,7 @@ std::vector<std::string> StatisticsLines(const FitEvidence& evidence) {
     return {
         "n = " + std::to_string(st.n) + ", p = " + std::to_string(st.p) +
             ", \u03bd = " + std::to_string(st.nu),
-        "s = " + OptionalText(st.s, 8) + "  (residual standard deviation, RSS / \u03bd)",
+        "s = " + OptionalText(st.s, 8) + "  (residual standard deviation, \u221a(RSS / \u03bd))",
         "R\u00b2 = " + OptionalText(st.rSquared, 12),
         "adjusted R\u00b2 = " + OptionalText(st.adjustedRSquared, 12),
         "condition number of X'X = " + ValueText(st.conditionNumber, 4),
