@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the built vemtra-calc as a whole process and collects what it wrote.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,9 +22,11 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A fresh folder per test for inputs and outputs.
+// A fresh folder per test for inputs and outputs; the process id keeps tests that ctest runs
+// side by side out of each other's folders.
 inline std::filesystem::path ScratchFolder(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("vemtra-cli-" + name);
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("vemtra-cli-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
