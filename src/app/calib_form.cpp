@@ -15,6 +15,7 @@
 #include "app/document_commands.h"
 #include "app/fit_details_opener.h"
 #include "app/form_layout.h"
+#include "app/guarded_command.h"
 #include "app/pane_box.h"
 #include "app/results_output.h"
 #include "app/text_panes.h"
@@ -264,15 +265,7 @@ void TCalib_Form::Print1Click() {
 }
 
 bool TCalib_Form::Guarded(const std::function<void()>& command) {
-    try {
-        command();
-        return true;
-    } catch (const PlatformError& error) {
-        dialogs_.Error(QFile::decodeName(error.what()));
-    } catch (const std::bad_alloc&) {
-        dialogs_.Error(kOutOfMemory);
-    }
-    return false;
+    return RunGuarded(dialogs_, command);
 }
 
 }  // namespace vemtra

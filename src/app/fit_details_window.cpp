@@ -25,6 +25,7 @@
 #include "app/fit_charts.h"
 #include "app/fit_evidence_text.h"
 #include "app/fit_export.h"
+#include "app/guarded_command.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -447,15 +448,7 @@ void FitDetailsWindow::PrintDetails() {
 }
 
 bool FitDetailsWindow::Guarded(const std::function<void()>& command) {
-    try {
-        command();
-        return true;
-    } catch (const PlatformError& error) {
-        dialogs_.Error(QFile::decodeName(error.what()));
-    } catch (const std::bad_alloc&) {
-        dialogs_.Error(kOutOfMemory);
-    }
-    return false;
+    return RunGuarded(dialogs_, command);
 }
 
 }  // namespace vemtra

@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "cli/option_token.h"
 #include "core/number_reader.h"
 #include "core/platform_error.h"
 
@@ -186,12 +187,9 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
             optionsEnded = true;
             continue;
         }
-        std::string_view name = arg;
-        std::optional<std::string_view> inlineValue;
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            inlineValue = arg.substr(eq + 1);
-        }
+        const OptionToken token = SplitOption(arg);
+        const std::string_view name = token.name;
+        const std::optional<std::string_view>& inlineValue = token.inlineValue;
         auto value = [&]() -> std::optional<std::string_view> {
             if (inlineValue) return inlineValue;
             if (i + 1 < args.size()) return args[++i];
