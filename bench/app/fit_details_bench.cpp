@@ -13,7 +13,6 @@
 
 #include "app/calib_form.h"
 #include "app/dialogs.h"
-#include "app/fit_details_opener.h"
 #include "app/fit_details_window.h"
 #include "app/fit_export.h"
 
@@ -70,7 +69,7 @@ struct Calculated {
 
 void BM_CalculateToDetailsUpdated(benchmark::State& state) {
     Calculated main;
-    FitDetailsWindow* window = vemtra::OpenFitDetails(main.form, main.dialogs);
+    FitDetailsWindow* window = main.form.openFitDetails();
     WaitUntilExposed(*window);
     for (auto _ : state) {
         main.calculate->click();
@@ -85,7 +84,7 @@ BENCHMARK(BM_CalculateToDetailsUpdated)->Unit(benchmark::kMillisecond)->UseRealT
 // The details window's part alone: evidence, charts, tables and the repaint.
 void BM_DetailsRefresh(benchmark::State& state) {
     Calculated main;
-    FitDetailsWindow* window = vemtra::OpenFitDetails(main.form, main.dialogs);
+    FitDetailsWindow* window = main.form.openFitDetails();
     WaitUntilExposed(*window);
     for (auto _ : state) {
         window->Refresh();
@@ -99,7 +98,7 @@ BENCHMARK(BM_DetailsRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_OpenDetailsWindow(benchmark::State& state) {
     Calculated main;
     for (auto _ : state) {
-        FitDetailsWindow* window = vemtra::OpenFitDetails(main.form, main.dialogs);
+        FitDetailsWindow* window = main.form.openFitDetails();
         WaitUntilExposed(*window);
         window->repaint();
         state.PauseTiming();
@@ -112,7 +111,7 @@ BENCHMARK(BM_OpenDetailsWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ExportBothPlotsToSvg(benchmark::State& state) {
     Calculated main;
-    FitDetailsWindow* window = vemtra::OpenFitDetails(main.form, main.dialogs);
+    FitDetailsWindow* window = main.form.openFitDetails();
     std::int64_t bytes = 0;
     for (auto _ : state)
         bytes = vemtra::PlotBytes(window->plotData(), vemtra::PlotFormat::Svg).size();

@@ -13,7 +13,8 @@
 
 #include "app/compact_style.h"
 #include "app/document_commands.h"
-#include "app/fit_details_opener.h"
+#include "app/fit_details_window.h"
+#include "app/fit_source.h"
 #include "app/form_layout.h"
 #include "app/guarded_command.h"
 #include "app/pane_box.h"
@@ -62,6 +63,19 @@ void SetUpPane(QPlainTextEdit* pane) {
     pane->setTabChangesFocus(true);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
+
+// The main window as the details window sees it; a child of the main window.
+class FormFitSource : public QObject, public FitSource {
+  public:
+    explicit FormFitSource(TCalib_Form& form) : QObject(&form), form_(form) {
+        setObjectName("FitDetailsSource");
+    }
+    std::optional<RunResult> lastRun() const override { return form_.lastRun(); }
+    void selectOrderAndCalculate(int order) override { form_.selectOrderAndCalculate(order); }
+
+  private:
+    TCalib_Form& form_;
+};
 
 }  // namespace
 
@@ -257,7 +271,17 @@ void TCalib_Form::Writetofile1Click() {
 }
 
 void TCalib_Form::FitDetails1Click() {
-    OpenFitDetails(*this, dialogs_);
+    openFitDetails();
+}
+
+FitDetailsWindow* TCalib_Form::openFitDetails() {
+    auto* window = findChild<FitDetailsWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (window == nullptr) {
+        window = new FitDetailsWindow(*new FormFitSource(*this), dialogs_, this);
+        connect(this, &TCalib_Form::calculationFinished, window, &FitDetailsWindow::Refresh);
+    }
+    window->Present();
+    return window;
 }
 
 void TCalib_Form::Print1Click() {

@@ -23,6 +23,7 @@ namespace vemtra {
 
 class DocumentCommands;
 class EditorPane;
+class FitDetailsWindow;
 class PaneBox;
 class SplitterBar;
 
@@ -45,6 +46,9 @@ class TCalib_Form : public QMainWindow {
     // show in their boxes, and the run may lower the order for too few points. Any other
     // order leaves no item selected, and the run then selects the 2nd order.
     void selectOrderAndCalculate(int order);
+    // The Results menu's "Fit details": one details window per main window, made on first
+    // use and following every "calculate" from then on, raised afterwards.
+    FitDetailsWindow* openFitDetails();
 
   signals:
     // After every "calculate", whatever its ending; lastRun() then tells the outcome.

@@ -7,14 +7,12 @@
 #include <new>
 #include <string>
 
+#include "app/export_plots_options.h"
 #include "app/fit_export.h"
 #include "app/fit_plot_data.h"
-#include "cli/calc_command.h"
-#include "cli/cli_host.h"
-#include "cli/export_plots_options.h"
-#include "core/document_file.h"
+#include "core/exit_status.h"
 #include "core/fit_evidence.h"
-#include "core/input_document.h"
+#include "core/input_run.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -25,13 +23,6 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
-// Loads the file as Open does: its lines, and the header conversion of an IN file.
-DocumentText LoadDocument(const std::string& path) {
-    LoadedDocument loaded = LoadInputDocument(path, Dash::StandardInput);
-    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
-    return std::move(loaded.document);
-}
-
 void Note(const std::string& message) {
     std::fputs(("vemtra: " + message + "\n").c_str(), stderr);
 }
@@ -39,38 +30,37 @@ void Note(const std::string& message) {
 }  // namespace
 
 int ExportPlotsOf(const std::vector<std::string_view>& args) {
-    const cli::ParsedExportPlots parsed = cli::ParseExportPlotsArguments(args);
-    if (!parsed.error.empty())
-        return Fail(parsed.error + "\n" + cli::kExportPlotsUsage, cli::kExitUsage);
-    const cli::ExportPlotsOptions& options = parsed.options;
+    const ParsedExportPlots parsed = ParseExportPlotsArguments(args);
+    if (!parsed.error.empty()) return Fail(parsed.error + "\n" + kExportPlotsUsage, kExitUsage);
+    const ExportPlotsOptions& options = parsed.options;
+    // Message boxes go to standard error as they come.
+    const InputRun input = RunInput(options.input, options.order, options.meOffset, stderr, 0);
+    if (input.outcome == Outcome::InputError)
+        return Fail("the run ended without a report: no plots written", kExitInputError);
+    if (input.outcome != Outcome::Report) return Fail(input.error, kExitPlatformError);
     try {
-        const DocumentText document = LoadDocument(options.input);
-        cli::CliHost host(document, options.order - 1, options.meOffset, stderr);
-        const RunResult run = CalculationRun(host);
-        if (run.ending != RunEnding::Report)
-            return Fail("the run ended without a report: no plots written", cli::kExitInputError);
         std::optional<FitEvidence> evidence;
         std::string evidenceError;
         try {
-            evidence = ComputeEvidence(run);
+            evidence = ComputeEvidence(input.result);
         } catch (const PlatformError& error) {
             evidenceError = error.what();
         }
         // The charts need no evidence; without it they lack only s and the outliers.
         if (!evidence) Note("no fit evidence (" + evidenceError + "): plots without s");
-        ExportPlots(MakePlotData(run, evidence ? &*evidence : nullptr),
+        ExportPlots(MakePlotData(input.result, evidence ? &*evidence : nullptr),
                     QString::fromLocal8Bit(options.output.c_str()));
     } catch (const PlatformError& error) {
-        return Fail(error.what(), cli::kExitPlatformError);
+        return Fail(error.what(), kExitPlatformError);
     } catch (const std::bad_alloc&) {
-        return Fail(kOutOfMemory, cli::kExitPlatformError);
+        return Fail(kOutOfMemory, kExitPlatformError);
     }
-    return cli::kExitReport;
+    return kExitReport;
 }
 
 std::optional<int> RunExportPlotsCommand(int argc, char* argv[]) {
     std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
-    if (!cli::AsksForPlotExport(args)) return std::nullopt;
+    if (!AsksForPlotExport(args)) return std::nullopt;
     // No window is shown: the offscreen platform needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_format.h"
+
 namespace vemtra {
 namespace {
 
@@ -103,7 +105,7 @@ std::unique_ptr<QChart> NewChart(const QString& title) {
 }  // namespace
 
 QString NumberText(double value, int digits) {
-    return QString::number(value, 'g', digits);
+    return QString::fromStdString(SignificantText(value, digits));
 }
 
 QString ChartTitle(const char* what, const FitPlotData& data) {

@@ -38,7 +38,7 @@ std::unique_ptr<QChart> MakeResidualChart(const FitPlotData& data);
 // shown in a view at the same time.
 void RenderChart(QChart& chart, QPainter& painter, const QRectF& target);
 
-// Locale-free number text with the given significant digits.
+// Locale-free number text with the given significant digits (core/number_format.h).
 QString NumberText(double value, int digits = 6);
 
 }  // namespace vemtra

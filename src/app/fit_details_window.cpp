@@ -18,15 +18,16 @@
 #include <QVBoxLayout>
 #include <QtCharts/QChartView>
 #include <QtCharts/QXYSeries>
-#include <charconv>
 #include <new>
 
 #include "app/dialogs.h"
 #include "app/fit_charts.h"
-#include "app/fit_evidence_text.h"
 #include "app/fit_export.h"
 #include "app/guarded_command.h"
+#include "core/evidence_text.h"
+#include "core/number_format.h"
 #include "core/platform_error.h"
+#include "core/typed_reading.h"
 
 namespace vemtra {
 namespace {
@@ -76,30 +77,23 @@ void Replace(QChartView& view, std::unique_ptr<QChart> chart) {
     delete old;
 }
 
-// A typed raw reading: decimal, C notation, blanks around it allowed.
-std::optional<long double> ParseReading(const QString& typed) {
-    const std::string text = typed.trimmed().toStdString();
-    if (text.empty()) return std::nullopt;
-    long double value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data() + (text[0] == '+' ? 1 : 0), end, value);
-    if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 QString EvaluationText(const std::optional<FitEvidence>& evidence, const QString& typed) {
-    if (typed.trimmed().isEmpty())
-        return QStringLiteral("Type a raw reading to see its value with its expanded uncertainty.");
+    // Read as the command line reads its readings; a character 8 bits cannot hold is no digit.
+    const TypedReading reading = ReadTypedReading(typed.toLatin1().toStdString());
+    if (reading.kind == TypedReading::Empty)
+        return "Cannot evaluate: " + Q(reading.refusal) +
+               ". Type a raw reading to see its value with its expanded uncertainty.";
     if (!evidence) return QStringLiteral("No evidence to evaluate with.");
-    const std::optional<long double> reading = ParseReading(typed);
-    if (!reading) return QStringLiteral("Not a number: type a raw reading such as 1234.5.");
-    const EvaluationResult result = Evaluate(*evidence, *reading, false);
+    if (reading.kind != TypedReading::Value)
+        return "Cannot evaluate: " + Q(reading.refusal) + ". Type a raw reading such as 1234.5.";
+    const EvaluationResult result = Evaluate(*evidence, reading.value, false);
     if (!result.prediction) return "Cannot evaluate: " + Q(result.refusal) + '.';
     const Prediction& p = *result.prediction;
-    return Q(ValueText(p.value, 12) + " \u00b1 " + ValueText(p.expanded, 4) + "  (U, k = " +
-             ValueText(p.k, 4) + "; u of the curve " + ValueText(p.curveUncertainty, 4) + ")");
+    return Q(SignificantText(p.value, 12) + " \u00b1 " + SignificantText(p.expanded, 4) +
+             "  (U, k = " + SignificantText(p.k, 4) + "; u of the curve " +
+             SignificantText(p.curveUncertainty, 4) + ")");
 }
 
 FitDetailsWindow::FitDetailsWindow(FitSource& source, Dialogs& dialogs, QWidget* parent)
@@ -378,9 +372,7 @@ void FitDetailsWindow::ShowEvidence() {
         return;
     }
     if (evidence_->singular) {
-        digitsWarning->setText(
-            "The points do not determine the coefficients: fewer distinct raw "
-            "readings than coefficients.");
+        digitsWarning->setText(Q(SingularSentence()));
         return;
     }
     Fill(*coefficientTable, CoefficientRows(*evidence_));
@@ -442,7 +434,7 @@ void FitDetailsWindow::SavePlots() {
 void FitDetailsWindow::PrintDetails() {
     Guarded([this] {
         std::vector<std::string> lines;
-        if (evidence_) lines = EvidenceLines(*evidence_);
+        if (evidence_) lines = EvidenceAndOrderLines(*evidence_);
         vemtra::PrintDetails(data_, lines, dialogs_);
     });
 }

@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSvgGenerator>
+#include <algorithm>
 
 #include "app/dialogs.h"
 #include "app/fit_charts.h"
@@ -117,7 +118,13 @@ void PrintDetails(const FitPlotData& data, const std::vector<std::string>& evide
     if (!evidenceLines.empty()) {
         printer.newPage();
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(9);
+        font.setPointSizeF(9);
+        // The point table is wider than 9 points allow on A4: the widest line sets the size.
+        const QFontMetricsF nine(font, &printer);
+        qreal widest = 0;
+        for (const std::string& line : evidenceLines)
+            widest = std::max(widest, nine.horizontalAdvance(QString::fromStdString(line)));
+        if (widest > page.width()) font.setPointSizeF(9 * page.width() / widest);
         painter.setFont(font);
         const QFontMetricsF metrics(font, &printer);
         qreal y = metrics.ascent();

@@ -11,13 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "cli/calc_command.h"
-#include "cli/cli_host.h"
-#include "cli/coefficient_text.h"
-#include "cli/csv_text.h"
-#include "cli/input_run.h"
+#include "core/csv_text.h"
 #include "core/document_file.h"
+#include "core/exit_status.h"
 #include "core/input_document.h"
+#include "core/input_run.h"
+#include "core/number_format.h"
 #include "core/platform_error.h"
 #include "core/report_figures.h"
 

@@ -7,17 +7,18 @@
 #include <string>
 
 #include "cli/batch.h"
-#include "cli/c_header.h"
-#include "cli/coefficient_text.h"
-#include "cli/fit_json.h"
-#include "cli/input_run.h"
 #include "cli/options.h"
-#include "cli/point_table.h"
 #include "cli/reading_evaluation.h"
+#include "core/c_header.h"
 #include "core/document_file.h"
 #include "core/evidence_text.h"
+#include "core/exit_status.h"
 #include "core/fit_evidence.h"
+#include "core/fit_json.h"
+#include "core/input_run.h"
+#include "core/number_format.h"
 #include "core/platform_error.h"
+#include "core/point_table.h"
 #include "core/report_figures.h"
 #include "core/self_test.h"
 #include "core/version.h"
@@ -39,8 +40,7 @@ int ReportPlatformError(std::FILE* err, std::string_view message) {
 std::string CoefficientLines(const RunResult& result) {
     std::string text;
     for (int j = 0; j <= result.order; ++j)
-        text +=
-            "A[" + std::to_string(j) + "] = " + CoefficientText(result.coefficients[j + 1]) + "\n";
+        text += "A[" + std::to_string(j) + "] = " + Exponent21(result.coefficients[j + 1]) + "\n";
     return text;
 }
 
@@ -88,7 +88,7 @@ bool AppendEvidence(const CalcOptions& options, const FitEvidence& evidence, std
 std::string ExactCoefficientLines(const FitEvidence& evidence) {
     std::string text;
     for (const CoefficientEvidence& c : evidence.coefficients)
-        text += "A[" + std::to_string(c.power) + "] = " + CoefficientText(c.exact) + "\n";
+        text += "A[" + std::to_string(c.power) + "] = " + Exponent21(c.exact) + "\n";
     return text;
 }
 
@@ -145,9 +145,8 @@ std::string ReportResults(const CalcOptions& options, const InputRun& run,
             bytes = CoefficientLines(run.result);
         } else if (evidence->singular || !evidence->unavailable.empty()) {
             status = kExitRefused;
-            stopMessage = evidence->singular ? "no exact coefficients: fewer distinct rawdata "
-                                               "values than coefficients"
-                                             : "no exact coefficients: " + evidence->unavailable;
+            stopMessage = std::string("no exact coefficients: ") +
+                          (evidence->singular ? kSingularReason : evidence->unavailable.c_str());
         } else {
             bytes = ExactCoefficientLines(*evidence);
         }
@@ -183,12 +182,7 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
         case OutputFormat::Report:
             break;
     }
-    if (evidence == nullptr) return "";
-    CHeaderSource source{input, GeneratedTime(), FiguresOfReport(run.result).standardDeviation,
-                         std::nullopt};
-    if (evidence->unavailable.empty() && !evidence->singular)
-        source.residualS = evidence->statistics.s;
-    return CHeader(run.result, source);
+    return evidence != nullptr ? CHeaderOf(run.result, evidence, input) : "";
 }
 
 }  // namespace

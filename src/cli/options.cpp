@@ -3,9 +3,10 @@
 
 #include <charconv>
 
-#include "cli/option_token.h"
 #include "core/number_reader.h"
+#include "core/option_token.h"
 #include "core/platform_error.h"
+#include "core/typed_reading.h"
 
 namespace vemtra::cli {
 
@@ -82,20 +83,6 @@ bool ReadInt(std::string_view text, int low, int high, int& target) {
     return true;
 }
 
-// A reading in the data lines' number syntax. false when it is not one, or (with error set)
-// when it lies beyond the extended range.
-bool ReadReading(std::string_view text, Reading& reading, std::string& error) {
-    try {
-        long double value = 0;
-        if (!ReadNumber(WidenLatin1(text), value)) return false;
-        reading = {std::string(text), value};
-        return true;
-    } catch (const PlatformError& fault) {
-        error = "--evaluate: the reading \"" + std::string(text) + "\" gives " + fault.what();
-        return false;
-    }
-}
-
 // A number as the data lines write it, never the locale's form.
 bool ReadTolerance(std::string_view text, std::optional<long double>& target) {
     long double value = 0;
@@ -106,6 +93,16 @@ bool ReadTolerance(std::string_view text, std::optional<long double>& target) {
     }
     if (!(value >= 0)) return false;
     target = value;
+    return true;
+}
+
+bool ReadCoverage(std::string_view text, Coverage& coverage) {
+    if (text == "k2")
+        coverage = Coverage::K2;
+    else if (text == "t95")
+        coverage = Coverage::StudentT95;
+    else
+        return false;
     return true;
 }
 
@@ -166,125 +163,158 @@ std::string Conflict(const CalcOptions& options, bool coverageGiven) {
     return "";
 }
 
+// The flags: options that take no value, and what each sets.
+bool CalcOptions::*FlagOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, bool CalcOptions::*> kFlags[] = {
+        {"--help", &CalcOptions::help},
+        {"-h", &CalcOptions::help},
+        {"--version", &CalcOptions::version},
+        {"--me-offset", &CalcOptions::meOffset},
+        {"--coefficients", &CalcOptions::coefficients},
+        {"--exact", &CalcOptions::exact},
+        {"--evidence", &CalcOptions::evidence},
+        {"--compare-orders", &CalcOptions::compareOrders},
+        {"--extrapolate", &CalcOptions::extrapolate},
+        {"--selftest", &CalcOptions::selfTest},
+        {"--force", &CalcOptions::force},
+    };
+    for (const auto& [flag, member] : kFlags)
+        if (flag == name) return member;
+    return nullptr;
+}
+
+// One pass over the arguments: inputs, flags, options with a value; the first problem is kept.
+class ArgumentReader {
+  public:
+    explicit ArgumentReader(const std::vector<std::string_view>& args) : args_(args) {}
+
+    ParsedArguments Read() {
+        bool optionsEnded = false;
+        for (; at_ < args_.size(); ++at_) {
+            const std::string_view arg = args_[at_];
+            if (optionsEnded || arg.size() <= 1 || arg[0] != '-')
+                options().inputs.emplace_back(arg);
+            else if (arg == "--")
+                optionsEnded = true;
+            else
+                Option(arg);
+        }
+        if (parsed_.error.empty()) parsed_.error = Conflict(options(), coverageGiven_);
+        if (options().help || options().version) parsed_.error.clear();
+        return std::move(parsed_);
+    }
+
+  private:
+    CalcOptions& options() { return parsed_.options; }
+
+    void Fail(std::string message) {
+        if (parsed_.error.empty()) parsed_.error = std::move(message);
+    }
+
+    // The option's value: after "=", or the next argument.
+    std::optional<std::string_view> Value() {
+        if (token_.inlineValue) return token_.inlineValue;
+        if (at_ + 1 < args_.size()) return args_[++at_];
+        Fail(std::string(token_.name) + " needs a value");
+        return std::nullopt;
+    }
+
+    void Option(std::string_view arg) {
+        token_ = SplitOption(arg);
+        const std::string_view name = token_.name;
+        if (bool CalcOptions::*flag = FlagOf(name)) {
+            if (token_.inlineValue)
+                Fail(std::string(name) + " takes no value");
+            else
+                options().*flag = true;
+        } else if (name == "--evaluate") {
+            Readings();
+        } else if (name == "--output") {
+            Name(options().output, "a file name");
+        } else if (name == "--output-dir") {
+            Name(options().outputDir, "a folder name");
+        } else if (name == "--evaluate-file") {
+            Name(options().evaluateFile, "a file name");
+        } else if (!Setting(name)) {
+            Fail("unknown option " + std::string(arg));
+        }
+    }
+
+    // The options whose value is a choice or a number. False for any other name.
+    bool Setting(std::string_view name) {
+        CalcOptions& o = options();
+        auto read = [&](bool (*valid)(std::string_view, CalcOptions&), const std::string& takes) {
+            if (const auto text = Value(); text && !valid(*text, o))
+                Fail(std::string(name) + " takes " + takes + ", not \"" + std::string(*text) +
+                     "\"");
+        };
+        if (name == "--coverage") {
+            coverageGiven_ = true;
+            read([](std::string_view t, CalcOptions& c) { return ReadCoverage(t, c.coverage); },
+                 "k2 or t95");
+        } else if (name == "--order") {
+            read([](std::string_view t, CalcOptions& c) { return ReadInt(t, 1, 5, c.order); },
+                 "1 to 5");
+        } else if (name == "--jobs") {
+            read([](std::string_view t, CalcOptions& c) { return ReadInt(t, 1, kMaxJobs, c.jobs); },
+                 "1 to " + std::to_string(kMaxJobs));
+        } else if (name == "--tolerance") {
+            read([](std::string_view t, CalcOptions& c) { return ReadTolerance(t, c.tolerance); },
+                 "a number 0 or above");
+        } else if (name == "--format") {
+            read([](std::string_view t, CalcOptions& c) { return ReadFormat(t, c.format); },
+                 "report, json, csv or c");
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // A file or folder name: any text but an empty one.
+    void Name(std::optional<std::string>& target, const char* what) {
+        if (const auto text = Value()) {
+            if (text->empty())
+                Fail(std::string(token_.name) + " needs " + what);
+            else
+                target = std::string(*text);
+        }
+    }
+
+    // --evaluate X: one reading, and with "--evaluate X" (not "=X") every following argument
+    // that is written as a number.
+    void Readings() {
+        const bool inlineForm = token_.inlineValue.has_value();
+        const auto text = Value();
+        if (!text || !Reading(*text)) return;
+        while (!inlineForm && at_ + 1 < args_.size()) {
+            const TypedReading next = ReadTypedReading(args_[at_ + 1]);
+            if (next.kind != TypedReading::Value && next.kind != TypedReading::OutOfRange) break;
+            ++at_;
+            if (!Reading(args_[at_])) return;
+        }
+    }
+
+    bool Reading(std::string_view text) {
+        TypedReading reading = ReadTypedReading(text);
+        if (reading.kind != TypedReading::Value) {
+            Fail("--evaluate: " + reading.refusal);
+            return false;
+        }
+        options().readings.push_back({std::string(text), reading.value});
+        return true;
+    }
+
+    const std::vector<std::string_view>& args_;
+    std::size_t at_ = 0;
+    OptionToken token_;
+    ParsedArguments parsed_;
+    bool coverageGiven_ = false;
+};
+
 }  // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
-    ParsedArguments parsed;
-    CalcOptions& options = parsed.options;
-    auto fail = [&parsed](std::string message) {
-        if (parsed.error.empty()) parsed.error = std::move(message);
-    };
-    bool optionsEnded = false;
-    bool coverageGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
-        if (!isOption) {
-            options.inputs.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const OptionToken token = SplitOption(arg);
-        const std::string_view name = token.name;
-        const std::optional<std::string_view>& inlineValue = token.inlineValue;
-        auto value = [&]() -> std::optional<std::string_view> {
-            if (inlineValue) return inlineValue;
-            if (i + 1 < args.size()) return args[++i];
-            fail(std::string(name) + " needs a value");
-            return std::nullopt;
-        };
-        auto flag = [&](bool& target) {
-            if (inlineValue)
-                fail(std::string(name) + " takes no value");
-            else
-                target = true;
-        };
-        auto nameValue = [&](std::optional<std::string>& target, const char* what) {
-            if (const auto text = value()) {
-                if (text->empty())
-                    fail(std::string(name) + " needs " + what);
-                else
-                    target = std::string(*text);
-            }
-        };
-        if (name == "--help" || name == "-h") {
-            flag(options.help);
-        } else if (name == "--version") {
-            flag(options.version);
-        } else if (name == "--me-offset") {
-            flag(options.meOffset);
-        } else if (name == "--coefficients") {
-            flag(options.coefficients);
-        } else if (name == "--exact") {
-            flag(options.exact);
-        } else if (name == "--evidence") {
-            flag(options.evidence);
-        } else if (name == "--compare-orders") {
-            flag(options.compareOrders);
-        } else if (name == "--extrapolate") {
-            flag(options.extrapolate);
-        } else if (name == "--selftest") {
-            flag(options.selfTest);
-        } else if (name == "--force") {
-            flag(options.force);
-        } else if (name == "--coverage") {
-            coverageGiven = true;
-            if (const auto text = value()) {
-                if (*text == "k2")
-                    options.coverage = Coverage::K2;
-                else if (*text == "t95")
-                    options.coverage = Coverage::StudentT95;
-                else
-                    fail("--coverage takes k2 or t95, not \"" + std::string(*text) + "\"");
-            }
-        } else if (name == "--evaluate") {
-            const bool inlineForm = inlineValue.has_value();
-            if (const auto text = value()) {
-                Reading reading;
-                std::string error;
-                if (ReadReading(*text, reading, error))
-                    options.readings.push_back(reading);
-                else
-                    fail(error.empty()
-                             ? "--evaluate takes a reading, not \"" + std::string(*text) + "\""
-                             : error);
-                // Further readings follow as plain arguments.
-                while (!inlineForm && i + 1 < args.size() &&
-                       ReadReading(args[i + 1], reading, error)) {
-                    options.readings.push_back(reading);
-                    ++i;
-                }
-                if (!error.empty()) fail(error);
-            }
-        } else if (name == "--order") {
-            if (const auto text = value(); text && !ReadInt(*text, 1, 5, options.order))
-                fail("--order takes 1 to 5, not \"" + std::string(*text) + "\"");
-        } else if (name == "--jobs") {
-            if (const auto text = value(); text && !ReadInt(*text, 1, kMaxJobs, options.jobs))
-                fail("--jobs takes 1 to " + std::to_string(kMaxJobs) + ", not \"" +
-                     std::string(*text) + "\"");
-        } else if (name == "--tolerance") {
-            if (const auto text = value(); text && !ReadTolerance(*text, options.tolerance))
-                fail("--tolerance takes a number 0 or above, not \"" + std::string(*text) + "\"");
-        } else if (name == "--format") {
-            if (const auto text = value(); text && !ReadFormat(*text, options.format))
-                fail("--format takes report, json, csv or c, not \"" + std::string(*text) + "\"");
-        } else if (name == "--output") {
-            nameValue(options.output, "a file name");
-        } else if (name == "--output-dir") {
-            nameValue(options.outputDir, "a folder name");
-        } else if (name == "--evaluate-file") {
-            nameValue(options.evaluateFile, "a file name");
-        } else {
-            fail("unknown option " + std::string(arg));
-        }
-    }
-    if (parsed.error.empty()) parsed.error = Conflict(options, coverageGiven);
-    if (options.help || options.version) parsed.error.clear();
-    return parsed;
+    return ArgumentReader(args).Read();
 }
 
 }  // namespace vemtra::cli

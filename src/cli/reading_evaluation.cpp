@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "cli/coefficient_text.h"
-#include "cli/csv_text.h"
 #include "cli/reading_list.h"
+#include "core/csv_text.h"
+#include "core/number_format.h"
 #include "core/platform_error.h"
 
 namespace vemtra::cli {

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/reading_list.h"
 
-#include "cli/cli_host.h"
-#include "core/number_reader.h"
-#include "core/platform_error.h"
-#include "core/text.h"
+#include "core/typed_reading.h"
 
 namespace vemtra::cli {
 namespace {
@@ -23,17 +20,11 @@ ReadingLine ParseReadingLine(std::string_view line, bool truncated) {
         return Refuse("line longer than " + std::to_string(kReadingLineLimit) + " bytes");
     const auto first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos || line[first] == ';') return {};
-    const auto last = line.find_last_not_of(" \t\r");
-    const std::string_view token = line.substr(first, last - first + 1);
+    TypedReading typed = ReadTypedReading(line);
+    if (typed.kind != TypedReading::Value) return Refuse(std::move(typed.refusal));
     ReadingLine reading;
     reading.kind = ReadingLine::Reading;
-    bool read = false;
-    try {
-        read = ReadNumber(WidenLatin1(token), reading.value);
-    } catch (const PlatformError& error) {
-        return Refuse(error.what());
-    }
-    if (!read) return Refuse("not a number: <" + Latin1ToUtf8(token) + ">");
+    reading.value = typed.value;
     return reading;
 }
 

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Readings to evaluate, one per line: blanks around the number and a CR before the line end
-// are ignored, empty lines and lines starting with ";" are skipped; the number is written as
-// in the data lines ("1234", "-1.5e3", never the locale's comma).
+// Readings to evaluate, one per line, each read as a typed reading (core/typed_reading.h);
+// empty lines and lines starting with ";" are skipped.
 //   "1234\r"  -> reading 1234
 //   " ; note" -> skipped
-//   "12,5"    -> refused: not a number
+//   "12,5"    -> refused: not a number: <12,5>
 #include <cstdio>
 #include <optional>
 #include <string>

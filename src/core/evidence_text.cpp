@@ -1,26 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/evidence_text.h"
 
-#include <charconv>
-#include <cmath>
+#include <algorithm>
+
+#include "core/number_format.h"
 
 namespace vemtra {
 namespace {
 
-std::string Format(long double value, std::chars_format format, int precision) {
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value, format, precision).ptr;
-    return std::string(text, end);
-}
-
 // Ten significant digits: statistics.
 std::string Short(long double value) {
-    return Format(value, std::chars_format::general, 10);
+    return SignificantText(value, 10);
 }
 
 // Seven significant digits, always with an exponent: uncertainties.
 std::string Uncertainty(long double value) {
-    return Format(value, std::chars_format::scientific, 6);
+    return ScientificText(value, 6);
 }
 
 std::string Pad(const std::string& text, std::size_t width, bool right = false) {
@@ -34,10 +29,32 @@ std::string Optional(const std::optional<long double>& value, std::string (*form
     return value ? format(*value) : std::string(none);
 }
 
+std::string OptionalText(const std::optional<long double>& value, int digits,
+                         const char* none = "not defined") {
+    return value ? SignificantText(*value, digits) : none;
+}
+
+// Words into lines of at most width characters (a longer word keeps a line of its own).
+std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines(1);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
+            lines.emplace_back();
+        lines.back() += (lines.back().empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
-std::string Exponent21(long double value) {
-    return Format(value, std::chars_format::scientific, 20);
+std::string SingularSentence() {
+    return std::string("Singular: ") + kSingularReason +
+           ", so the points do not determine a polynomial of this order: there are no exact "
+           "coefficients, uncertainties or statistics of the fit.";
 }
 
 std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
@@ -53,9 +70,7 @@ std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
         return lines;
     }
     if (evidence.singular) {
-        lines.push_back("Singular: fewer distinct rawdata values than coefficients; the points");
-        lines.push_back("do not determine a polynomial of this order, so there are no exact");
-        lines.push_back("coefficients, uncertainties or statistics of the fit.");
+        for (std::string& line : Wrapped(SingularSentence(), 78)) lines.push_back(std::move(line));
         return lines;
     }
 
@@ -70,7 +85,7 @@ std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
     lines.push_back("Digits: significant digits on which the report's coefficient agrees with the");
     lines.push_back("exact least-squares value (19 at most).");
     lines.push_back("Condition number of the normal matrix X'X: " +
-                    Format(st.conditionNumber, std::chars_format::scientific, 3));
+                    ScientificText(st.conditionNumber, 3));
     lines.push_back("");
 
     lines.push_back("Residual sum of squares RSS: " + Short(st.rss));
@@ -99,7 +114,7 @@ std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
         for (std::size_t j = 0; j < st.correlation.size(); ++j) {
             std::string row = Pad("A[" + std::to_string(j) + "]", 8);
             for (long double value : st.correlation[j])
-                row += Pad(Format(value, std::chars_format::fixed, 6), 10, true);
+                row += Pad(DecimalsText(value, 6), 10, true);
             lines.push_back(row);
         }
     }
@@ -116,9 +131,8 @@ std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
             Pad(std::to_string(point.line), 7) + Pad(Short(point.x), 16, true) +
             Pad(Short(point.y), 16, true) + Pad(Short(point.calculated), 18, true) +
             Pad(Short(point.difference), 16, true) +
-            Pad(Optional(point.standardized,
-                         [](long double v) { return Format(v, std::chars_format::fixed, 3); }),
-                14, true) +
+            Pad(Optional(point.standardized, [](long double v) { return DecimalsText(v, 3); }), 14,
+                true) +
             Pad(Optional(point.curveUncertainty, Uncertainty), 15, true) +
             (point.suspectedOutlier ? "  outlier?" : ""));
         if (point.suspectedOutlier)
@@ -142,9 +156,8 @@ std::vector<std::string> OrderComparisonLines(const OrderComparison& orders) {
             Pad(std::to_string(row.order), 7) + Pad(std::to_string(row.nu), 6, true) +
             Pad(Short(row.s), 18, true) + Pad(Optional(row.adjustedRSquared, Short), 18, true) +
             Pad(Short(row.maxAbsDifference), 18, true) + Pad(f, 18, true) +
-            Pad(Optional(row.pValue,
-                         [](long double v) { return Format(v, std::chars_format::general, 4); }),
-                14, true));
+            Pad(Optional(row.pValue, [](long double v) { return SignificantText(v, 4); }), 14,
+                true));
     }
     if (orders.rows.empty())
         lines.push_back("No order leaves a degree of freedom (nu >= 1): nothing to compare.");
@@ -159,9 +172,62 @@ std::string EvaluationLine(long double reading, const EvaluationResult& result) 
     if (!result.prediction) return line + "refused: " + result.refusal;
     const Prediction& p = *result.prediction;
     return line + Exponent21(p.value) + " +/- " + Uncertainty(p.expanded) +
-           " (U, k = " + Format(p.k, std::chars_format::general, 6) +
+           " (U, k = " + SignificantText(p.k, 6) +
            "; u(curve) = " + Uncertainty(p.curveUncertainty) +
            ", u(prediction) = " + Uncertainty(p.predictionUncertainty) + ")";
+}
+
+std::vector<std::string> EvidenceAndOrderLines(const FitEvidence& evidence) {
+    std::vector<std::string> lines = EvidenceLines(evidence);
+    if (!evidence.unavailable.empty()) return lines;
+    lines.push_back("");
+    for (std::string& line : OrderComparisonLines(evidence.orders))
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::vector<std::string>> CoefficientRows(const FitEvidence& evidence) {
+    std::vector<std::vector<std::string>> rows;
+    for (const CoefficientEvidence& c : evidence.coefficients) {
+        rows.push_back({"A[" + std::to_string(c.power) + "]", SignificantText(c.report, 10),
+                        SignificantText(c.exact, 19), OptionalText(c.uncertainty, 6),
+                        std::to_string(c.trustDigits)});
+    }
+    return rows;
+}
+
+std::vector<std::string> StatisticsLines(const FitEvidence& evidence) {
+    const FitStatistics& st = evidence.statistics;
+    return {
+        "n = " + std::to_string(st.n) + ", p = " + std::to_string(st.p) +
+            ", \u03bd = " + std::to_string(st.nu),
+        "s = " + OptionalText(st.s, 8) + "  (residual standard deviation, \u221a(RSS / \u03bd))",
+        "R\u00b2 = " + OptionalText(st.rSquared, 12),
+        "adjusted R\u00b2 = " + OptionalText(st.adjustedRSquared, 12),
+        "condition number of X'X = " + SignificantText(st.conditionNumber, 4),
+        "largest |difference| = " + SignificantText(st.maxAbsDifference, 8),
+    };
+}
+
+std::vector<std::vector<std::string>> OrderRows(const FitEvidence& evidence) {
+    std::vector<std::vector<std::string>> rows;
+    for (const OrderRow& r : evidence.orders.rows) {
+        rows.push_back({std::to_string(r.order), std::to_string(r.nu), SignificantText(r.s, 8),
+                        OptionalText(r.adjustedRSquared, 10),
+                        SignificantText(r.maxAbsDifference, 8), OptionalText(r.fStatistic, 6, "-"),
+                        OptionalText(r.pValue, 4, "-")});
+    }
+    return rows;
+}
+
+std::string DigitsWarning(const FitEvidence& evidence) {
+    int fewest = kReportCoefficientDigits;
+    for (const CoefficientEvidence& c : evidence.coefficients)
+        fewest = std::min(fewest, c.trustDigits);
+    if (fewest >= kReportCoefficientDigits) return {};
+    return "Warning: the report prints " + std::to_string(kReportCoefficientDigits) +
+           " digits of each coefficient, but only " + std::to_string(fewest) +
+           " are trustworthy; use the exact values.";
 }
 
 }  // namespace vemtra

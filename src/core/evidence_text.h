@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The fit evidence as readable plain text, locale-free, for vemtra-calc and anyone who wants
-// the same wording. Lines without line ends.
+// The fit evidence as readable plain text, locale-free: the one wording of vemtra-calc's
+// --evidence, the printed fit details and the Fit details window's tables and labels. Lines
+// without line ends; numbers written by number_format.h.
 //
 // Example (points (0, 1), (1, 3), (2, 7), (3, 13), order 1), the start of the block:
 //   Fit evidence: order 1, n = 4 points, p = 2 parameters, nu = 2 degrees of freedom
@@ -15,6 +16,12 @@
 
 namespace vemtra {
 
+// Why a fit has no exact coefficients (FitEvidence::singular), in every output that says so.
+inline constexpr const char* kSingularReason = "fewer distinct rawdata values than coefficients";
+
+// The whole sentence of a singular fit: "Singular: fewer distinct ... of the fit."
+std::string SingularSentence();
+
 // Coefficients with trust digits and uncertainties, statistics, correlation, and the points
 // with their residuals, standardized residuals and curve uncertainties.
 std::vector<std::string> EvidenceLines(const FitEvidence& evidence);
@@ -26,7 +33,21 @@ std::vector<std::string> OrderComparisonLines(const OrderComparison& orders);
 // "Reading 12: refused: <why>".
 std::string EvaluationLine(long double reading, const EvaluationResult& result);
 
-// %.20Le form ("1.00000000000000000000e+00"), enough digits for an 80-bit value to read back.
-std::string Exponent21(long double value);
+// EvidenceLines and, when the evidence was computed, an empty line and the order comparison:
+// what --evidence writes and the fit details print.
+std::vector<std::string> EvidenceAndOrderLines(const FitEvidence& evidence);
+
+// The same evidence as a window's tables and labels show it (shorter numbers, one cell each).
+// Significant digits the report prints for a coefficient ("+1.50000000E+0").
+inline constexpr int kReportCoefficientDigits = 9;
+// Columns: power, report value, exact value, standard uncertainty, trust digits.
+std::vector<std::vector<std::string>> CoefficientRows(const FitEvidence& evidence);
+// "n = ..., p = ..., nu = ...", "s = ...", "R2 = ...", "adjusted R2 = ...", "condition number
+// of X'X = ...", "largest |difference| = ..." (UTF-8: Greek nu, root sign, superscript 2).
+std::vector<std::string> StatisticsLines(const FitEvidence& evidence);
+// Columns: order, nu, s, adjusted R2, largest |difference|, F, p.
+std::vector<std::vector<std::string>> OrderRows(const FitEvidence& evidence);
+// Empty when every coefficient is trustworthy on all the digits the report prints.
+std::string DigitsWarning(const FitEvidence& evidence);
 
 }  // namespace vemtra

@@ -3,12 +3,12 @@
 
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/students_t.hpp>
-#include <charconv>
 #include <cmath>
 #include <new>
 
 #include "core/exact_fit.h"
 #include "core/exact_rounding.h"
+#include "core/number_format.h"
 #include "core/platform_error.h"
 #include "core/report.h"
 
@@ -340,12 +340,6 @@ Prediction PredictRounded(const FitEvidence& evidence, long double x) {
 }
 
 // Ten significant digits, independent of the C locale.
-std::string ShortNumber(long double value) {
-    char text[48];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 10).ptr;
-    return std::string(text, end);
-}
 
 }  // namespace
 
@@ -381,10 +375,10 @@ EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, b
     // The reading as the run would have used it.
     const long double x = evidence.offset ? rawReading - kMeOffset : rawReading;
     if (!extrapolate && (x < evidence.xMin || x > evidence.xMax)) {
-        result.refusal = "the reading " + ShortNumber(rawReading) +
-                         " lies outside the calibrated range " + ShortNumber(evidence.rawMin) +
-                         " to " + ShortNumber(evidence.rawMax) +
-                         "; extrapolation was not asked for";
+        result.refusal = "the reading " + SignificantText(rawReading, 10) +
+                         " lies outside the calibrated range " +
+                         SignificantText(evidence.rawMin, 10) + " to " +
+                         SignificantText(evidence.rawMax, 10) + "; extrapolation was not asked for";
         return result;
     }
     try {

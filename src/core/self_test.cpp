@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/fit_evidence.h"
+#include "core/number_format.h"
 #include "core/quiet_run.h"
 #include "core/strd_data.h"
 
@@ -24,10 +25,7 @@ long double ReadCertified(const char* text) {
 
 // Rounded to 15 significant digits, in a form that compares as text.
 std::string Digits15(long double value) {
-    char text[48];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr;
-    return std::string(text, end);
+    return ScientificText(value, 14);
 }
 
 double CorrectDigits(long double value, long double certified, long double scale) {
@@ -96,10 +94,7 @@ SelfTestSet CheckSet(const StrdSet& set) {
 }
 
 std::string Fixed1(double value) {
-    char text[32];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr;
-    return std::string(text, end);
+    return DecimalsText(value, 1);
 }
 
 std::string Pad(std::string text, std::size_t width, bool right = false) {

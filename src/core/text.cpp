@@ -37,4 +37,26 @@ std::string CharacterCode(char32_t code) {
     return digits;
 }
 
+void AppendTextBytes(std::string& bytes, TextView text) {
+    while (const std::optional<WideCharacter> wide = AppendLatin1(bytes, text)) {
+        bytes += '?';
+        text.remove_prefix(wide->index + 1);
+    }
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
 }  // namespace vemtra

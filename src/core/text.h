@@ -37,4 +37,10 @@ std::optional<WideCharacter> AppendLatin1(std::string& bytes, TextView text);
 // 0x1F600 -> "1F600".
 std::string CharacterCode(char32_t code);
 
+// Text to bytes: every character came from one 8-bit byte (one that did not would be "?").
+void AppendTextBytes(std::string& bytes, TextView text);
+
+// 8-bit editor text (one character per byte, Latin-1) as UTF-8: "\xB5m" -> "\xC2\xB5m".
+std::string Latin1ToUtf8(std::string_view bytes);
+
 }  // namespace vemtra

@@ -217,9 +217,9 @@ TEST_F(FitDetails, EvaluatesReadingsAndRefusesOthers) {
         const std::pair<const char*, const char*> refusals[] = {
             {"19.5", "outside the calibrated range 0 to 19"},
             {"-1", "outside the calibrated range"},
-            {"10,5", "Not a number"},
-            {"ten", "Not a number"},
-            {"1e99999", "Not a number"},
+            {"10,5", "not a number: <10,5>"},
+            {"ten", "not a number: <ten>"},
+            {"1e99999", "out of range: <1e99999>"},
             {"  ", "Type a raw reading"},
         };
         for (const auto& [typed, expected] : refusals) {
@@ -351,8 +351,9 @@ TEST_F(FitDetails, PrintsChartsAndEvidence) {
     ASSERT_GE(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains("Calibration curve: order 3"));
     EXPECT_TRUE(pages[0].contains("Residuals: order 3"));
-    EXPECT_TRUE(pages[1].contains("Coefficients"));
-    EXPECT_TRUE(pages[1].contains("<- recommended"));
+    // The evidence as vemtra-calc --evidence words it.
+    EXPECT_TRUE(pages[1].contains("Fit evidence: order 3"));
+    EXPECT_TRUE(pages[1].contains("Recommended order: 3"));
 
     dialogs_.hasDefaultPrinter = false;
     window.printButton->click();

@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line's own pieces, in process: argument parsing and the coefficient text.
+// The command line's own pieces, in process: argument parsing.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <random>
-
-#include "cli/coefficient_text.h"
 #include "cli/options.h"
 
 namespace vemtra::cli {
@@ -45,11 +38,11 @@ TEST(ParseArgumentsTest, Errors) {
         {{"--coefficients=yes", "a"}, "--coefficients takes no value"},
         {{"-v", "a"}, "unknown option -v"},
         {{"a", "b"}, "more than one input file needs --output-dir"},
-        {{"--evaluate", "a"}, "--evaluate takes a reading, not \"a\""},
-        {{"--evaluate", "1,5", "a"}, "--evaluate takes a reading, not \"1,5\""},
+        {{"--evaluate", "a"}, "--evaluate: not a number: <a>"},
+        {{"--evaluate", "1,5", "a"}, "--evaluate: not a number: <1,5>"},
+        {{"--evaluate", "", "a"}, "--evaluate: no reading"},
         {{"--evaluate", "1", "2"}, "no input file"},
-        {{"--evaluate", "1", "1e99999", "a"},
-         "--evaluate: the reading \"1e99999\" gives Floating point overflow"},
+        {{"--evaluate", "1", "1e99999", "a"}, "--evaluate: out of range: <1e99999>"},
         {{"--extrapolate", "a"}, "--extrapolate goes with --evaluate"},
         {{"--coverage", "k2", "a"}, "--coverage goes with --evaluate"},
         {{"--evaluate", "1", "--coverage", "t90", "a"}, "--coverage takes k2 or t95, not \"t90\""},
@@ -86,32 +79,6 @@ TEST(ParseArgumentsTest, Readings) {
     EXPECT_EQ(named.options.inputs, std::vector<std::string>{"6"});
     EXPECT_TRUE(ParseArguments({"--selftest"}).options.selfTest);
     EXPECT_EQ(ParseArguments({"--selftest"}).error, "");
-}
-
-TEST(CoefficientTextTest, Examples) {
-    EXPECT_EQ(CoefficientText(1), "1.00000000000000000000e+00");
-    EXPECT_EQ(CoefficientText(-0.0L), "-0.00000000000000000000e+00");
-    EXPECT_EQ(CoefficientText(1.0L - 0x1p-63L), "9.99999999999999999892e-01");
-}
-
-// The C library's %.20Le (in the "C" locale of this test) as the oracle, over the whole
-// range of 80-bit values: normal, denormal, tiny and huge exponents.
-TEST(CoefficientTextTest, AgreesWithPrintfOnRandomValues) {
-    std::mt19937_64 random(20240314);
-    for (int i = 0; i < 20000; ++i) {
-        struct {
-            std::uint64_t significand;
-            std::uint16_t signExponent;
-        } bits{random() | (1ull << 63), static_cast<std::uint16_t>(random() % 0x7FFF)};
-        if (bits.signExponent % 7 == 0) bits.signExponent &= 0x8000;  // some denormals
-        if (bits.signExponent == 0 || bits.signExponent == 0x8000)
-            bits.significand &= ~(1ull << 63);
-        long double value;
-        std::memcpy(&value, &bits, 10);
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "%.20Le", value);
-        ASSERT_EQ(CoefficientText(value), expected) << i;
-    }
 }
 
 }  // namespace

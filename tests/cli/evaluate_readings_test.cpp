@@ -29,7 +29,7 @@ TEST(ReadingLineTest, Lines) {
         {"12,5", ReadingLine::Refused, 0, "not a number: <12,5>"},
         {"1 2", ReadingLine::Refused, 0, "not a number: <1 2>"},
         {"\xb5", ReadingLine::Refused, 0, "not a number: <\xc2\xb5>"},
-        {"1e99999", ReadingLine::Refused, 0, "Floating point overflow"},
+        {"1e99999", ReadingLine::Refused, 0, "out of range: <1e99999>"},
     };
     for (const auto& c : cases) {
         const ReadingLine line = ParseReadingLine(c.line);

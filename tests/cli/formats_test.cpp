@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "cli/c_header.h"
-#include "cli/fit_json.h"
-#include "cli/input_run.h"
-#include "cli/point_table.h"
+#include "core/c_header.h"
 #include "core/fit_evidence.h"
+#include "core/fit_json.h"
+#include "core/input_run.h"
 #include "core/number_text.h"
 #include "core/pad_field.h"
+#include "core/point_table.h"
 #include "core/report.h"
 #include "report_cases.h"
 

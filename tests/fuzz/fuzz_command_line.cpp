@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/coefficient_text.h"
 #include "cli/options.h"
+#include "core/number_format.h"
 #include "core/number_reader.h"
 #include "fuzz_check.h"
 
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.outputDir) plain.push_back("--output-dir=" + *options.outputDir);
     if (options.force) plain.push_back("--force");
     if (options.tolerance)
-        plain.push_back("--tolerance=" + vemtra::cli::RoundTripText(*options.tolerance));
+        plain.push_back("--tolerance=" + vemtra::RoundTripText(*options.tolerance));
     if (options.jobs != 0) plain.push_back("--jobs=" + std::to_string(options.jobs));
     plain.push_back("--");
     plain.insert(plain.end(), options.inputs.begin(), options.inputs.end());

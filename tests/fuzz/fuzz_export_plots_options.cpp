@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/export_plots_options.h"
+#include "app/export_plots_options.h"
 #include "fuzz_check.h"
 
 namespace {
 
-using vemtra::cli::ExportPlotsOptions;
-using vemtra::cli::ParseExportPlotsArguments;
+using vemtra::ExportPlotsOptions;
+using vemtra::ParseExportPlotsArguments;
 
 std::string Shown(const std::vector<std::string>& args) {
     std::string shown;

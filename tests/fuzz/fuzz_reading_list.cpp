@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/coefficient_text.h"
-#include "cli/csv_text.h"
 #include "cli/reading_list.h"
+#include "core/csv_text.h"
+#include "core/number_format.h"
 #include "fuzz_check.h"
 
 using vemtra::cli::ReadingLine;
@@ -58,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(!reading.refusal.empty(), context + " refused without a reason");
         if (reading.kind != ReadingLine::Reading) continue;
         FUZZ_CHECK(std::isfinite(reading.value), context + " not finite");
-        const std::string text = vemtra::cli::RoundTripText(reading.value);
+        const std::string text = vemtra::RoundTripText(reading.value);
         const long double back = strtold_l(text.c_str(), nullptr, vemtra::fuzz::CLocale());
         FUZZ_CHECK(vemtra::fuzz::SameBits(back, reading.value),
                    context + " read " + vemtra::fuzz::Bits(reading.value) + " written " + text);
         // A field may hold anything the line held: quoted, it stays one field.
-        const std::string record = vemtra::cli::CsvRecord({text, line});
+        const std::string record = vemtra::CsvRecord({text, line});
         FUZZ_CHECK(record.ends_with("\r\n"), context + " record end");
         const auto fields = Fields(std::string_view(record).substr(0, record.size() - 2));
         FUZZ_CHECK(fields.size() == 2 && fields[0] == text && fields[1] == line,

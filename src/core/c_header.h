@@ -18,8 +18,9 @@
 #include <string_view>
 
 #include "core/calculation_run.h"
+#include "core/fit_evidence.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 
 // The names' stem for an input path: "cal_" and the file name without folder and extension,
 // every character other than a letter or digit made "_", runs of "_" joined: "in/PT100-7.CID"
@@ -36,8 +37,13 @@ struct CHeaderSource {
 // For a run that ended with a report.
 std::string CHeader(const RunResult& run, const CHeaderSource& source);
 
+// The same generated now (GeneratedTime), with the report's standard deviation and, when the
+// evidence (may be nullptr) gives it, s.
+std::string CHeaderOf(const RunResult& run, const FitEvidence* evidence,
+                      std::string_view inputPath);
+
 // Now in UTC as "YYYY-MM-DDThh:mm:ssZ"; SOURCE_DATE_EPOCH (seconds) replaces now when set, so
 // generated headers can be reproduced.
 std::string GeneratedTime();
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One input through one calculation run, as a freshly started window would make it right after
-// opening the file: what every output form of vemtra-calc (and each input of a batch) starts
-// from.
+// opening the file: what every output form of vemtra-calc (and each input of a batch) and the
+// window program's headless plot export start from.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/calculation_run.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 
 enum class Outcome {
     Report,      // the run ended with its report
@@ -35,4 +35,4 @@ struct InputRun {
 InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* echo,
                   std::size_t keepMessages);
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/csv_text.h"
+#include "core/csv_text.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 
 std::string CsvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -22,4 +22,4 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
     return record + "\r\n";
 }
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's --export-plots arguments, parsed without Qt.
-#include "cli/export_plots_options.h"
+#include "app/export_plots_options.h"
 
 #include <gtest/gtest.h>
 
-namespace vemtra::cli {
+namespace vemtra {
 namespace {
 
 TEST(ExportPlotsOptionsTest, UsableForms) {
@@ -77,4 +77,4 @@ TEST(ExportPlotsOptionsTest, Refusals) {
 }
 
 }  // namespace
-}  // namespace vemtra::cli
+}  // namespace vemtra

@@ -1,46 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/cli_host.h"
+#include "core/headless_host.h"
 
 #include <climits>
 #include <optional>
 
-namespace vemtra::cli {
+namespace vemtra {
 
-void AppendTextBytes(std::string& bytes, TextView text) {
-    while (const std::optional<WideCharacter> wide = AppendLatin1(bytes, text)) {
-        bytes += '?';
-        text.remove_prefix(wide->index + 1);
-    }
-}
-
-std::string Latin1ToUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
-}
-
-int CliHost::EditorLineCount() const {
+int HeadlessHost::EditorLineCount() const {
     // The editor's capacity keeps the count far below this.
     return document_.lines.size() > static_cast<std::size_t>(INT_MAX)
                ? INT_MAX
                : static_cast<int>(document_.lines.size());
 }
 
-Text CliHost::EditorLine(int index) const {
+Text HeadlessHost::EditorLine(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= document_.lines.size()) return Text();
     return WidenLatin1(std::string_view(document_.lines[index]).substr(0, kEditorLineReadLimit));
 }
 
-void CliHost::AppendResultLines(const std::vector<Text>& lines) {
+void HeadlessHost::AppendResultLines(const std::vector<Text>& lines) {
     std::size_t size = paneBytes_.size();
     for (const Text& line : lines) size += line.size() + 2;
     paneBytes_.reserve(size);
@@ -50,7 +28,7 @@ void CliHost::AppendResultLines(const std::vector<Text>& lines) {
     }
 }
 
-void CliHost::ShowMessage(TextView message) {
+void HeadlessHost::ShowMessage(TextView message) {
     std::string bytes;
     AppendTextBytes(bytes, message);
     ++messageCount_;
@@ -61,4 +39,4 @@ void CliHost::ShowMessage(TextView message) {
     std::fflush(messages_);
 }
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

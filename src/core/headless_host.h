@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The window as vemtra-calc sees it: the loaded document in the editor, a results pane that
-// is written out at the end, and message boxes that go to standard error.
+// The window with nobody at it, as the command lines see it: the loaded document in the
+// editor, a results pane kept as the bytes Write to file would store, and message boxes that go
+// to a stream (standard error) as they come.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,20 +10,14 @@
 #include "core/calculation_run.h"
 #include "core/input_document.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 
-// Text to bytes: every character came from one 8-bit byte (one that did not would be "?").
-void AppendTextBytes(std::string& bytes, TextView text);
-
-// 8-bit editor text (one character per byte, Latin-1) as UTF-8: "\xB5m" -> "\xC2\xB5m".
-std::string Latin1ToUtf8(std::string_view bytes);
-
-class CliHost : public RunHost {
+class HeadlessHost : public RunHost {
   public:
     // messages: where message box texts go as they come (none with nullptr); the first
     // keepMessages of them are also kept.
-    CliHost(const DocumentText& document, int orderIndex, bool offset, std::FILE* messages,
-            std::size_t keepMessages = 0)
+    HeadlessHost(const DocumentText& document, int orderIndex, bool offset, std::FILE* messages,
+                 std::size_t keepMessages = 0)
         : document_(document),
           orderIndex_(orderIndex),
           offset_(offset),
@@ -59,4 +54,4 @@ class CliHost : public RunHost {
     std::string paneBytes_;
 };
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/input_run.h"
+#include "core/input_run.h"
 
 #include <new>
 #include <utility>
 
-#include "cli/cli_host.h"
 #include "core/document_file.h"
+#include "core/headless_host.h"
 #include "core/platform_error.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 namespace {
 
 // Loads the file as Open does: its lines, and the header conversion of an IN file.
@@ -49,7 +49,7 @@ InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* ec
     }
 
     // A freshly started window: nothing in the pane, the order item as asked.
-    CliHost host(document, order - 1, offset, echo, keepMessages);
+    HeadlessHost host(document, order - 1, offset, echo, keepMessages);
     try {
         run.result = CalculationRun(host);
         run.outcome =
@@ -67,4 +67,4 @@ InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* ec
     return run;
 }
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

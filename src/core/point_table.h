@@ -14,9 +14,9 @@
 #include "core/calculation_run.h"
 #include "core/fit_evidence.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 
 // evidence may be nullptr (or singular): its two columns stay empty.
 std::string PointTableCsv(const RunResult& run, const FitEvidence* evidence);
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/export_plots_options.h"
+#include "app/export_plots_options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
-#include "cli/option_token.h"
+#include "core/option_token.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 
 const char* const kExportPlotsUsage =
     "usage: vemtra --export-plots OUT.png|OUT.svg|OUT.pdf [--order N] [--me-offset] INPUT\n"
@@ -100,4 +100,4 @@ ParsedExportPlots ParseExportPlotsArguments(const std::vector<std::string_view>&
     return parsed;
 }
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/c_header.h"
+#include "core/c_header.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,11 +8,11 @@
 #include <ctime>
 #include <limits>
 
-#include "cli/coefficient_text.h"
+#include "core/number_format.h"
 #include "core/report.h"
 #include "core/report_figures.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 namespace {
 
 // Text from outside inside a block comment: only characters that can neither end the comment
@@ -120,15 +120,14 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
     h += "#define " + macro + "_COEFFICIENT_COUNT " + count + "\n";
     h += "#define " + macro + "_OFFSET " + DoubleLiteral(offset) + "\n";
     h += "/* Raw readings of the calibration points, as typed. */\n";
-    h += "#define " + macro + "_RAW_MIN " + CoefficientText(rawMin) + "L\n";
-    h += "#define " + macro + "_RAW_MAX " + CoefficientText(rawMax) + "L\n";
+    h += "#define " + macro + "_RAW_MIN " + Exponent21(rawMin) + "L\n";
+    h += "#define " + macro + "_RAW_MAX " + Exponent21(rawMax) + "L\n";
     h += "/* The report's standard deviation: sqrt(sum of squared differences / (n - 1)). */\n";
-    h += "#define " + macro + "_STANDARD_DEVIATION " + CoefficientText(source.standardDeviation) +
-         "L\n";
+    h += "#define " + macro + "_STANDARD_DEVIATION " + Exponent21(source.standardDeviation) + "L\n";
     if (source.residualS) {
         h += "/* The regression's residual standard deviation s = sqrt(RSS / (n - order - 1)). "
              "*/\n";
-        h += "#define " + macro + "_S " + CoefficientText(*source.residualS) + "L\n";
+        h += "#define " + macro + "_S " + Exponent21(*source.residualS) + "L\n";
     }
     h += "\n";
 
@@ -160,10 +159,19 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
     } else {
         h += "/* No double form: a coefficient lies beyond the range of double. */\n\n";
     }
-    h += array("long double", "_ld", [](long double c) { return CoefficientText(c) + "L"; });
+    h += array("long double", "_ld", [](long double c) { return Exponent21(c) + "L"; });
     h += horner("long double", "_ld");
     h += "#endif /* " + macro + "_H */\n";
     return h;
 }
 
-}  // namespace vemtra::cli
+std::string CHeaderOf(const RunResult& run, const FitEvidence* evidence,
+                      std::string_view inputPath) {
+    CHeaderSource source{std::string(inputPath), GeneratedTime(),
+                         FiguresOfReport(run).standardDeviation, std::nullopt};
+    if (evidence != nullptr && evidence->unavailable.empty() && !evidence->singular)
+        source.residualS = evidence->statistics.s;
+    return CHeader(run, source);
+}
+
+}  // namespace vemtra

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The window program's headless plot export, free of Qt so it can be fuzzed with the rest of
-// the command line:
+// The window program's headless plot export, free of Qt so it can be fuzzed like the core:
 //   vemtra --export-plots OUT.(png|svg|pdf) [--order N] [--me-offset] INPUT
 // "--opt VALUE" and "--opt=VALUE" both work; "--" ends the options.
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vemtra::cli {
+namespace vemtra {
 
 struct ExportPlotsOptions {
     std::string output;  // ends in .png, .svg or .pdf, case ignored
@@ -30,4 +29,4 @@ ParsedExportPlots ParseExportPlotsArguments(const std::vector<std::string_view>&
 
 extern const char* const kExportPlotsUsage;
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "cli/input_run.h"
 #include "core/fit_evidence.h"
+#include "core/input_run.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 
 inline constexpr const char* kFitSchema = "vemtra-fit/1";
 
@@ -33,4 +33,4 @@ nlohmann::ordered_json FitJson(const FitJsonSource& source);
 // (in a file name) become U+FFFD.
 std::string FitJsonText(const nlohmann::ordered_json& document);
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

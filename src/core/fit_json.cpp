@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/fit_json.h"
+#include "core/fit_json.h"
 
 #include <cmath>
 
-#include "cli/cli_host.h"
-#include "cli/coefficient_text.h"
+#include "core/number_format.h"
 #include "core/report.h"
 #include "core/report_figures.h"
+#include "core/text.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -26,7 +26,7 @@ Json Number(const std::optional<long double>& value) {
 
 // A coefficient: the nearest double and the text of the exact 80-bit value.
 Json Exact80(long double value) {
-    return Json{{"value", Number(value)}, {"text", CoefficientText(value)}};
+    return Json{{"value", Number(value)}, {"text", Exponent21(value)}};
 }
 
 Json Matrix(const std::vector<std::vector<long double>>& rows) {
@@ -144,4 +144,4 @@ std::string FitJsonText(const nlohmann::ordered_json& document) {
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

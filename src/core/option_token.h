@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vemtra::cli {
+namespace vemtra {
 
 struct OptionToken {
     std::string_view name;
@@ -18,4 +18,4 @@ inline OptionToken SplitOption(std::string_view arg) {
     return {arg, std::nullopt};
 }
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-namespace vemtra::cli {
+namespace vemtra {
 
 std::string CsvField(std::string_view text);
 
 // The fields joined, quoted where needed, and CR LF.
 std::string CsvRecord(const std::vector<std::string>& fields);
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

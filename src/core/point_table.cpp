@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/point_table.h"
+#include "core/point_table.h"
 
-#include "cli/coefficient_text.h"
-#include "cli/csv_text.h"
+#include "core/csv_text.h"
+#include "core/number_format.h"
 #include "core/report.h"
 #include "core/report_figures.h"
 
-namespace vemtra::cli {
+namespace vemtra {
 namespace {
 
 std::string Optional(const std::optional<long double>& value) {
@@ -38,4 +38,4 @@ std::string PointTableCsv(const RunResult& run, const FitEvidence* evidence) {
     return csv;
 }
 
-}  // namespace vemtra::cli
+}  // namespace vemtra

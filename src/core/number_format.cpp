@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/number_format.h"
+
+#include <charconv>
+
+namespace vemtra {
+namespace {
+
+std::string Format(long double value, std::chars_format format, int precision) {
+    char text[128];
+    if (const auto [end, ec] = std::to_chars(text, text + sizeof text, value, format, precision);
+        ec == std::errc())
+        return std::string(text, end);
+    // Only the plain form of a huge value is longer: up to 4933 integer digits.
+    std::string wide(4940 + static_cast<std::size_t>(precision), '\0');
+    const auto end =
+        std::to_chars(wide.data(), wide.data() + wide.size(), value, format, precision).ptr;
+    wide.resize(static_cast<std::size_t>(end - wide.data()));
+    return wide;
+}
+
+}  // namespace
+
+std::string SignificantText(long double value, int digits) {
+    return Format(value, std::chars_format::general, digits);
+}
+
+std::string ScientificText(long double value, int decimals) {
+    return Format(value, std::chars_format::scientific, decimals);
+}
+
+std::string DecimalsText(long double value, int decimals) {
+    return Format(value, std::chars_format::fixed, decimals);
+}
+
+std::string Exponent21(long double value) {
+    return ScientificText(value, 20);
+}
+
+std::string RoundTripText(long double value) {
+    // The shortest form is at most 21 digits, a sign, a point, "e", sign and 4 exponent digits;
+    // plain notation of a tiny or huge value could be longer, so to_chars picks between them.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string RoundTripText(double value) {
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+}  // namespace vemtra
