@@ -16,9 +16,6 @@
 
 namespace vemtra {
 
-// Why a fit has no exact coefficients (FitEvidence::singular), in every output that says so.
-inline constexpr const char* kSingularReason = "fewer distinct rawdata values than coefficients";
-
 // The whole sentence of a singular fit: "Singular: fewer distinct ... of the fit."
 std::string SingularSentence();
 

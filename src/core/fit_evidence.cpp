@@ -363,7 +363,7 @@ EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, b
         return result;
     }
     if (evidence.singular || evidence.coefficients.empty()) {
-        result.refusal = "no curve: the points have fewer distinct raw values than coefficients";
+        result.refusal = std::string("no curve: ") + kSingularReason;
         return result;
     }
     const int nu = evidence.statistics.nu;

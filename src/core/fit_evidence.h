@@ -22,6 +22,9 @@
 
 namespace vemtra {
 
+// Why a fit has no exact coefficients (FitEvidence::singular), in every output that says so.
+inline constexpr const char* kSingularReason = "fewer distinct rawdata values than coefficients";
+
 struct ExactFitState;  // the exact solution, for Evaluate
 
 // How one coefficient of the report compares with the exact least-squares value.
@@ -81,7 +84,7 @@ struct OrderComparison {
 };
 
 struct FitEvidence {
-    bool singular = false;  // fewer distinct raw values than coefficients: no exact solution
+    bool singular = false;  // kSingularReason: no exact solution
     int order = 0;          // the order the run fitted
     bool offset = false;
     long double rawMin = 0, rawMax = 0;             // calibrated range of the raw readings as typed
