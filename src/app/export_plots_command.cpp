@@ -10,6 +10,7 @@
 #include "app/export_plots_options.h"
 #include "app/fit_export.h"
 #include "app/fit_plot_data.h"
+#include "app/window_arguments.h"
 #include "core/exit_status.h"
 #include "core/fit_evidence.h"
 #include "core/input_run.h"
@@ -31,7 +32,15 @@ void Note(const std::string& message) {
 
 int ExportPlotsOf(const std::vector<std::string_view>& args) {
     const ParsedExportPlots parsed = ParseExportPlotsArguments(args);
-    if (!parsed.error.empty()) return Fail(parsed.error + "\n" + kExportPlotsUsage, kExitUsage);
+    if (parsed.help) {
+        std::fputs(kWindowUsageText, stdout);
+        return kExitReport;
+    }
+    if (!parsed.error.empty()) {
+        Note(parsed.error);
+        std::fputs(kExportPlotsTry, stderr);
+        return kExitUsage;
+    }
     const ExportPlotsOptions& options = parsed.options;
     // Message boxes go to standard error as they come.
     const InputRun input = RunInput(options.input, options.order, options.meOffset, stderr, 0);
@@ -61,6 +70,9 @@ int ExportPlotsOf(const std::vector<std::string_view>& args) {
 std::optional<int> RunExportPlotsCommand(int argc, char* argv[]) {
     std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
     if (!AsksForPlotExport(args)) return std::nullopt;
+    // Unusable arguments are told before the toolkit starts, so they need no platform at all.
+    const ParsedExportPlots parsed = ParseExportPlotsArguments(args);
+    if (parsed.help || !parsed.error.empty()) return ExportPlotsOf(args);
     // No window is shown: the offscreen platform needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

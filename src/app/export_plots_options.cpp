@@ -9,10 +9,7 @@
 
 namespace vemtra {
 
-const char* const kExportPlotsUsage =
-    "usage: vemtra --export-plots OUT.png|OUT.svg|OUT.pdf [--order N] [--me-offset] INPUT\n"
-    "  writes the calibration curve and the residual chart of INPUT's fit without opening a\n"
-    "  window; --order and --me-offset as in the window (order 1 to 5, default 2)\n";
+const char* const kExportPlotsTry = "Try 'vemtra --help' for more information.\n";
 
 namespace {
 
@@ -43,7 +40,12 @@ bool ReadOrder(std::string_view text, int& order) {
 }  // namespace
 
 bool AsksForPlotExport(const std::vector<std::string_view>& args) {
-    return !args.empty() && (args[0] == kOption || args[0].starts_with("--export-plots="));
+    // A leading "--" is the window's: the next argument is the file, whatever it says.
+    for (const std::string_view arg : args) {
+        if (arg == "--") return false;
+        if (arg == kOption || arg.starts_with("--export-plots=")) return true;
+    }
+    return false;
 }
 
 ParsedExportPlots ParseExportPlotsArguments(const std::vector<std::string_view>& args) {
@@ -86,6 +88,11 @@ ParsedExportPlots ParseExportPlotsArguments(const std::vector<std::string_view>&
         } else if (name == "--order") {
             if (const auto text = value(); text && !ReadOrder(*text, options.order))
                 fail("--order takes 1 to 5, not \"" + std::string(*text) + "\"");
+        } else if (name == "--help" || name == "-h") {
+            if (inlineValue)
+                fail(std::string(name) + " takes no value");
+            else
+                parsed.help = true;
         } else if (name == "--me-offset") {
             if (inlineValue)
                 fail("--me-offset takes no value");
@@ -97,6 +104,7 @@ ParsedExportPlots ParseExportPlotsArguments(const std::vector<std::string_view>&
     }
     if (!haveOutput) fail("no --export-plots file");
     if (!haveInput) fail("no input file");
+    if (parsed.help) parsed.error.clear();
     return parsed;
 }
 

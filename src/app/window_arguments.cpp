@@ -8,13 +8,17 @@ namespace vemtra {
 const char* const kWindowUsageText =
     "usage: vemtra [--] [FILE]\n"
     "       vemtra --export-plots OUT.png|OUT.svg|OUT.pdf [--order N] [--me-offset] INPUT\n"
-    "  FILE       input file to open at start (.CID, or .IN converted on opening)\n"
+    "  FILE       input file to open at start (.CID, or .IN converted on opening); further\n"
+    "             arguments are ignored\n"
     "  --         the next argument is the file even if it begins with \"--\"\n"
-    "  --export-plots OUT  as the first argument: fit INPUT as the window would and write\n"
-    "             its curve and residual charts to OUT without opening a window; --order\n"
-    "             (1 to 5, default 2) and --me-offset as in the window\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+    "  --export-plots OUT  anywhere among the arguments: fit INPUT as the window would and\n"
+    "             write its curve and residual charts to OUT without opening a window;\n"
+    "             --order (1 to 5, default 2) and --me-offset as in the window, the options\n"
+    "             in any order (\"--\" ends them); any other option is a usage error\n"
+    "  -h, --help  show this text\n"
+    "  --version  show the version\n"
+    "exit status of --export-plots: 0 written, 1 the run ended without a report, 2 an input\n"
+    "or output error, 64 usage error\n";
 
 const char* const kWindowVersionText = "vemtra " VEMTRA_VERSION "\n";
 
@@ -23,7 +27,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string_view>& args) 
     if (args.empty()) return parsed;
     if (args[0] == "--version")
         parsed.action = WindowArguments::Action::ShowVersion;
-    else if (args[0] == "--help")
+    else if (args[0] == "--help" || args[0] == "-h")
         parsed.action = WindowArguments::Action::ShowHelp;
     else if (args[0] == "--")
         parsed.skipSeparator = true;

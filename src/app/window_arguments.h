@@ -3,7 +3,7 @@
 // The window's own options, read before any toolkit start-up so that they need no display.
 // Only the first argument can be one; anything else keeps its old meaning, a file to open:
 //   {"--version"}           -> ShowVersion
-//   {"--help", "x.CID"}     -> ShowHelp
+//   {"--help", "x.CID"}     -> ShowHelp (also "-h")
 //   {"-"} or {"x.CID"}      -> Open, the file is the first argument ("-" is a file name here)
 //   {"--", "--version"}     -> Open, skipping the "--": a file named "--version"
 #include <string_view>

@@ -30,6 +30,7 @@ Outcome Export(const QStringList& args) {
     process.setProcessEnvironment(environment);
     process.start(VEMTRA_WINDOW, args);
     EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << args.join(' ').toStdString();
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
@@ -84,6 +85,30 @@ TEST_F(ExportPlotsCommand, WritesEachFormat) {
     EXPECT_TRUE(words.contains("Raw reading"));
 }
 
+// --export-plots anywhere makes the run the export, with the options in any order; an option
+// it does not know is one line and a pointer to --help, never the window nor an abort.
+TEST_F(ExportPlotsCommand, OptionsInAnyOrder) {
+    const QString good = Input("good.CID", "1 2\r\n2 3\r\n3 5\r\n");
+    Outcome out = Export({"--order", "1", "--export-plots", Path("any.svg"), good});
+    EXPECT_EQ(out.status, 0) << out.err.toStdString();
+    EXPECT_TRUE(QSvgRenderer(Path("any.svg")).isValid());
+    out = Export({good, "--me-offset", "--export-plots=" + Path("last.png")});
+    EXPECT_EQ(out.status, 0) << out.err.toStdString();
+    EXPECT_FALSE(QImage(Path("last.png")).isNull());
+    for (const QStringList& args :
+         {QStringList{"--order", "1", "--bogus", "--export-plots", Path("x.svg"), good},
+          QStringList{"--order", "--export-plots", Path("x.svg"), good},
+          QStringList{"-platform", "offscreen", "--export-plots", Path("x.svg"), good}}) {
+        out = Export(args);
+        EXPECT_EQ(out.status, 64) << args.join(' ').toStdString();
+        const QStringList lines = out.err.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << out.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("vemtra: ")) << out.err.toStdString();
+        EXPECT_EQ(lines[1], "Try 'vemtra --help' for more information.");
+    }
+    EXPECT_FALSE(QFile::exists(Path("x.svg")));
+}
+
 TEST_F(ExportPlotsCommand, FailuresWriteNothing) {
     const QString bad = Input("bad.CID", "1 2\r\n2 3\r\nthree 4\r\n");
     const QString good = Input("good.CID", "1 2\r\n2 3\r\n3 5\r\n");
@@ -97,7 +122,7 @@ TEST_F(ExportPlotsCommand, FailuresWriteNothing) {
         {{"--export-plots", Path("kept.svg"), bad}, 1, "the run ended without a report"},
         {{"--export-plots", Path("kept.svg"), Path("missing.CID")}, 2, "missing.CID"},
         {{"--export-plots", Path("no/such/folder/x.svg"), good}, 2, "Cannot create file"},
-        {{"--export-plots", Path("kept.txt"), good}, 64, "usage: vemtra --export-plots"},
+        {{"--export-plots", Path("kept.txt"), good}, 64, "Try 'vemtra --help'"},
         {{"--export-plots", Path("kept.svg"), "--order", "9", good}, 64, "--order takes 1 to 5"},
     };
     for (const auto& c : cases) {

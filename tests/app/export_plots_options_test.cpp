@@ -27,6 +27,9 @@ TEST(ExportPlotsOptionsTest, UsableForms) {
          false,
          "-weird.CID"},
         {{"--export-plots", "d.Svg", "-"}, "d.Svg", 2, false, "-"},
+        // The options in any order, the export's among them.
+        {{"--order", "1", "--export-plots", "e.svg", "IN"}, "e.svg", 1, false, "IN"},
+        {{"IN", "--me-offset", "--export-plots=f.pdf"}, "f.pdf", 2, true, "IN"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -63,6 +66,8 @@ TEST(ExportPlotsOptionsTest, Refusals) {
         {{"--export-plots", "a.svg", "--export-plots", "b.svg", "in"},
          "--export-plots given twice"},
         {{"--export-plots", "a.svg", "--coefficients", "in"}, "unknown option --coefficients"},
+        {{"--order", "1", "-platform", "offscreen", "--export-plots", "a.svg", "in"},
+         "unknown option -platform"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -71,9 +76,17 @@ TEST(ExportPlotsOptionsTest, Refusals) {
     // The window's own arguments are not the export's.
     for (const std::vector<std::string_view>& window : {std::vector<std::string_view>{},
                                                         {"in.CID"},
-                                                        {"in.CID", "--export-plots", "a.svg"},
+                                                        {"--", "--export-plots", "a.svg"},
                                                         {"--export-plotsx", "a.svg"}})
         EXPECT_FALSE(AsksForPlotExport(window));
+    // Help wins over every problem of the export's arguments.
+    for (const std::vector<std::string_view>& help :
+         {std::vector<std::string_view>{"--export-plots", "a.txt", "-h"},
+          {"--help", "--order", "9", "--export-plots", "a.svg"}}) {
+        const ParsedExportPlots parsed = ParseExportPlotsArguments(help);
+        EXPECT_TRUE(parsed.help);
+        EXPECT_EQ(parsed.error, "");
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ TEST(WindowArgumentsTest, OnlyTheFirstArgumentCanBeAnOption) {
         {{"-"}, Action::Open, false},
         {{"--version"}, Action::ShowVersion, false},
         {{"--help", "probe.CID"}, Action::ShowHelp, false},
+        {{"-h"}, Action::ShowHelp, false},
         {{"--", "--version"}, Action::Open, true},
         {{"probe.CID", "--version"}, Action::Open, false},
         {{"--versions"}, Action::Open, false},
