@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/calc_command.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -105,9 +106,11 @@ bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE*
                   std::FILE* err) {
     if (bytes.empty()) return true;
     if (!options.output) {
+        errno = 0;
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
         if (std::fflush(out) == 0 && written) return true;
-        ReportPlatformError(err, kStreamWriteError);
+        // A reader that stopped early (| head) wants no more, and no complaint either.
+        if (errno != EPIPE) ReportPlatformError(err, kStreamWriteError);
         return false;
     }
     try {
@@ -182,7 +185,17 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
         case OutputFormat::Report:
             break;
     }
-    return evidence != nullptr ? CHeaderOf(run.result, evidence, input) : "";
+    if (evidence == nullptr) return "";
+    // Firmware must never receive a curve that no points determine.
+    if (run.result.points.empty() || evidence->singular) {
+        status = kExitRefused;
+        WriteText(err, std::string("no C header: ") +
+                           (run.result.points.empty() ? "the input has no data points"
+                                                      : std::string("singular: ") + kSingularReason) +
+                           "\n");
+        return "";
+    }
+    return CHeaderOf(run.result, evidence, input);
 }
 
 }  // namespace
@@ -199,7 +212,7 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         return kExitReport;
     }
     if (!parsed.error.empty()) {
-        WriteText(err, "vemtra-calc: " + parsed.error + "\n" + kUsageText);
+        WriteText(err, "vemtra-calc: " + parsed.error + "\nTry 'vemtra-calc --help' for more information.\n");
         return kExitUsage;
     }
 

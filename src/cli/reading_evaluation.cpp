@@ -13,13 +13,15 @@ namespace vemtra::cli {
 ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence, bool extrapolate,
                                     Coverage coverage, std::FILE* err) {
     ReadingsEvaluation evaluation;
-    evaluation.csv = CsvRecord({"line", "reading", "value", "u_c", "U", "k", "refusal"});
+    evaluation.csv = CsvRecord(
+        {"line", "reading", "value", "u_c", "U", "k", "nu", "coverage", "range", "refusal"});
     std::string text;
     bool truncated = false;
     for (std::size_t number = 1; ReadLimitedLine(list, text, truncated); ++number) {
         const ReadingLine line = ParseReadingLine(text, truncated);
         if (line.kind == ReadingLine::Skip) continue;
-        std::vector<std::string> fields = {std::to_string(number), "", "", "", "", "", ""};
+        std::vector<std::string> fields(10);
+        fields[0] = std::to_string(number);
         std::string refusal = line.refusal;
         if (line.kind == ReadingLine::Reading) {
             fields[1] = RoundTripText(line.value);
@@ -30,12 +32,15 @@ ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence
                 fields[3] = RoundTripText(p.curveUncertainty);
                 fields[4] = RoundTripText(p.expanded);
                 fields[5] = RoundTripText(p.k);
+                fields[6] = std::to_string(p.nu);
+                fields[7] = RoundTripText(p.coverageProbability);
+                fields[8] = p.extrapolated ? "extrapolated" : "calibrated";
             } else {
                 refusal = result.refusal;
             }
         }
         if (!refusal.empty()) {
-            fields[6] = refusal;
+            fields[9] = refusal;
             ++evaluation.refused;
             std::fprintf(err, "line %zu: %s\n", number, refusal.c_str());
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Raw readings through the calibration curve: a CSV record per reading line,
-//   line,reading,value,u_c,U,k,refusal
+//   line,reading,value,u_c,U,k,nu,coverage,range,refusal
 //   1,1234,20.5,0.0012,0.0031,2,
 //   2,99999,,,,,"reading outside the calibrated range ..."
 // line counts the list's lines from 1; u_c is the curve's standard uncertainty, U the expanded

@@ -127,6 +127,9 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
     if (source.residualS) {
         h += "/* The regression's residual standard deviation s = sqrt(RSS / (n - order - 1)). "
              "*/\n";
+        if (*source.residualS == 0)
+            h += "/* s = 0: the points lie exactly on the curve, so no scatter was measured (that "
+                 "is not zero uncertainty). */\n";
         h += "#define " + macro + "_S " + Exponent21(*source.residualS) + "L\n";
     }
     h += "\n";

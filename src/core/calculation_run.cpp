@@ -135,6 +135,7 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
 
     std::int32_t count = 0;
     std::vector<int> pointLines;
+    std::vector<long double> typedRaw;
     const int lineCount = host.EditorLineCount();
     // Every editor line gives at most one pane line; a huge editor of empty lines gives none.
     pending.lines().reserve(static_cast<std::size_t>(std::min(lineCount, kDataArraySize)) + 16);
@@ -149,8 +150,9 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
         if (CountTokens(line) == 2) {
             if (count > kLastPointSlot) RaiseRangeCheck();
             ParseDataLine(line, rawdata[count], reference[count], sink);
+            typedRaw.push_back(rawdata[count]);
             if (offset) rawdata[count] = rawdata[count] - kMeOffset;
-            pointLines.push_back(i);
+            pointLines.push_back(i + 1);
             ++count;
         } else {
             sink.ShowMessage(LineErrorMessage(i, line));
@@ -170,8 +172,8 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
         result.coefficients[slot] = slot == 0 ? 0.0L : coefficients[slot];
     result.points.reserve(static_cast<std::size_t>(count));
     for (std::int32_t k = 0; k < count; ++k)
-        result.points.push_back(
-            {rawdata[k], reference[k], pointLines[static_cast<std::size_t>(k)]});
+        result.points.push_back({rawdata[k], reference[k], pointLines[static_cast<std::size_t>(k)],
+                                 typedRaw[static_cast<std::size_t>(k)]});
 
     if (sink.inputError) {
         pending.Flush();

@@ -34,9 +34,10 @@ enum class RunEnding { Report, InputErrorLine };
 
 // One point as the fit used it.
 struct FitPoint {
-    long double x;  // rawdata value, 32768 already subtracted when the offset box was checked
-    long double y;  // reference value
-    int line;       // editor line number, counted from 0 as in the run's messages
+    long double x;    // rawdata value, 32768 already subtracted when the offset box was checked
+    long double y;    // reference value
+    int line;         // editor line, counted from 1 as editors count (the messages count from 0)
+    long double raw;  // rawdata value as read, before the offset
 };
 
 struct RunResult {

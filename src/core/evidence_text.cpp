@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/number_format.h"
+#include "core/value_uncertainty.h"
 
 namespace vemtra {
 namespace {
@@ -18,9 +19,10 @@ std::string Uncertainty(long double value) {
     return ScientificText(value, 6);
 }
 
+// A column: left-aligned fields keep a blank after them, right-aligned ones a blank before
+// them, whatever their length, so no two fields ever touch.
 std::string Pad(const std::string& text, std::size_t width, bool right = false) {
-    if (text.size() >= width) return text + " ";
-    const std::string fill(width - text.size(), ' ');
+    const std::string fill(text.size() < width ? width - text.size() : 1, ' ');
     return right ? fill + text : text + fill;
 }
 
@@ -95,12 +97,18 @@ std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
         lines.push_back("Residual standard deviation s: not defined (nu = 0: the curve passes");
         lines.push_back("through every point, so no uncertainty can be given)");
     }
+    if (st.s && !st.uncertaintyWithheld.empty()) {
+        for (std::string& line : Wrapped("No uncertainties: " + st.uncertaintyWithheld + ".", 78))
+            lines.push_back(std::move(line));
+    }
     lines.push_back("R^2: " + Optional(st.rSquared, Short, "not defined (all references equal)") +
                     "   adjusted R^2: " + Optional(st.adjustedRSquared, Short, "not defined"));
+    lines.push_back("(R^2 = 1 - RSS / TSS, TSS = sum of (reference - mean reference)^2;");
+    lines.push_back(" adjusted R^2 = 1 - (RSS / nu) / (TSS / (n - 1)))");
     if (st.maxAbsDifferencePoint >= 0) {
         const PointEvidence& worst =
             evidence.points[static_cast<std::size_t>(st.maxAbsDifferencePoint)];
-        lines.push_back("Largest |difference|: " + Short(st.maxAbsDifference) + " at line #" +
+        lines.push_back("Largest |difference|: " + Short(st.maxAbsDifference) + " at line " +
                         std::to_string(worst.line) + " (x = " + Short(worst.x) + ")");
     }
 
@@ -120,12 +128,14 @@ std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
     }
 
     lines.push_back("");
-    lines.push_back("Points by editor line # (difference = reference - calculated, from the exact");
-    lines.push_back("coefficients; standardized = difference / (s sqrt(1 - h)); u(curve) at x)");
-    lines.push_back(Pad("Line #", 7) + Pad("x", 16, true) + Pad("Reference", 16, true) +
+    lines.push_back("Points by editor line, counted from 1 (difference = calculated - reference,");
+    lines.push_back("from the exact coefficients; standardized = difference / (s sqrt(1 - h));");
+    lines.push_back("u(curve) at x)");
+    lines.push_back(Pad("Line", 7) + Pad("x", 16, true) + Pad("Reference", 16, true) +
                     Pad("Calculated", 18, true) + Pad("Difference", 16, true) +
                     Pad("Standardized", 14, true) + Pad("u(curve)", 15, true));
     std::string outliers;
+    int outlierCount = 0;
     for (const PointEvidence& point : evidence.points) {
         lines.push_back(
             Pad(std::to_string(point.line), 7) + Pad(Short(point.x), 16, true) +
@@ -135,11 +145,14 @@ std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
                 true) +
             Pad(Optional(point.curveUncertainty, Uncertainty), 15, true) +
             (point.suspectedOutlier ? "  outlier?" : ""));
-        if (point.suspectedOutlier)
-            outliers += (outliers.empty() ? "" : ", #") + std::to_string(point.line);
+        if (point.suspectedOutlier) {
+            outliers += (outliers.empty() ? "" : ", ") + std::to_string(point.line);
+            ++outlierCount;
+        }
     }
     lines.push_back("Suspected outliers (|standardized| > 3): " +
-                    (outliers.empty() ? std::string("none") : "line #" + outliers));
+                    (outliers.empty() ? std::string("none")
+                                      : (outlierCount == 1 ? "line " : "lines ") + outliers));
     return lines;
 }
 
@@ -161,6 +174,13 @@ std::vector<std::string> OrderComparisonLines(const OrderComparison& orders) {
     }
     if (orders.rows.empty())
         lines.push_back("No order leaves a degree of freedom (nu >= 1): nothing to compare.");
+    else if (orders.recommended == 0)
+        for (std::string& line : Wrapped("No order recommended: " + orders.noRecommendation + ".", 78))
+            lines.push_back(std::move(line));
+    else if (orders.recommended == orders.rows.back().order && orders.rows.size() > 1)
+        lines.push_back("Recommended order: " + std::to_string(orders.recommended) +
+                        " (every term up to it is significant at the 5 % level" +
+                        (orders.rows.back().s == 0 ? "; it leaves no residual)" : ")"));
     else
         lines.push_back("Recommended order: " + std::to_string(orders.recommended) +
                         " (the lowest order whose next term is not significant at the 5 % level)");
@@ -171,10 +191,10 @@ std::string EvaluationLine(long double reading, const EvaluationResult& result) 
     std::string line = "Reading " + Short(reading) + ": ";
     if (!result.prediction) return line + "refused: " + result.refusal;
     const Prediction& p = *result.prediction;
-    return line + Exponent21(p.value) + " +/- " + Uncertainty(p.expanded) +
-           " (U, k = " + SignificantText(p.k, 6) +
-           "; u(curve) = " + Uncertainty(p.curveUncertainty) +
-           ", u(prediction) = " + Uncertainty(p.predictionUncertainty) + ")";
+    return line + ValueWithUncertaintyText(p.value, p.expanded) + " (U, " +
+           CoverageText(p.k, p.nu) + "; u(curve) = " + SignificantText(p.curveUncertainty, 2) +
+           ", u(prediction) = " + SignificantText(p.predictionUncertainty, 2) + ")" +
+           (p.extrapolated ? ", extrapolated" : "");
 }
 
 std::vector<std::string> EvidenceAndOrderLines(const FitEvidence& evidence) {
@@ -198,7 +218,7 @@ std::vector<std::vector<std::string>> CoefficientRows(const FitEvidence& evidenc
 
 std::vector<std::string> StatisticsLines(const FitEvidence& evidence) {
     const FitStatistics& st = evidence.statistics;
-    return {
+    std::vector<std::string> lines = {
         "n = " + std::to_string(st.n) + ", p = " + std::to_string(st.p) +
             ", \u03bd = " + std::to_string(st.nu),
         "s = " + OptionalText(st.s, 8) + "  (residual standard deviation, \u221a(RSS / \u03bd))",
@@ -207,6 +227,8 @@ std::vector<std::string> StatisticsLines(const FitEvidence& evidence) {
         "condition number of X'X = " + SignificantText(st.conditionNumber, 4),
         "largest |difference| = " + SignificantText(st.maxAbsDifference, 8),
     };
+    if (!st.uncertaintyWithheld.empty()) lines.push_back("no uncertainties: " + st.uncertaintyWithheld);
+    return lines;
 }
 
 std::vector<std::vector<std::string>> OrderRows(const FitEvidence& evidence) {

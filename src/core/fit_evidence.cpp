@@ -11,6 +11,7 @@
 #include "core/number_format.h"
 #include "core/platform_error.h"
 #include "core/report.h"
+#include "core/value_uncertainty.h"
 
 namespace vemtra {
 namespace {
@@ -126,16 +127,32 @@ OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, Exact
         rssBelow = rss;
         if (order == fittedOrder) fitted = std::move(solution);
     }
-    // The lowest order whose next term is not significant at 5 %; the highest when every
-    // next term is.
+    // The lowest order whose next term was tested and is not significant at 5 %; order 5 when
+    // every term up to it is. Nothing when the test that would decide was not made.
     for (std::size_t i = 0; i < comparison.rows.size(); ++i) {
         const bool last = i + 1 == comparison.rows.size();
-        const std::optional<long double> next = last ? std::nullopt : comparison.rows[i + 1].pValue;
-        if (last || !next || *next >= kSignificance) {
+        if (last) {
+            // Order 5 is the highest; a curve through every point leaves a next term nothing
+            // to explain.
+            const int order = comparison.rows[i].order;
+            if (order == kMaxEvidenceOrder || comparison.rows[i].s == 0)
+                comparison.recommended = order;
+            else
+                comparison.noRecommendation =
+                    "every term tested is significant, and the term of order " +
+                    std::to_string(order + 1) +
+                    " could not be tested (it leaves no degree of freedom, or too few distinct "
+                    "rawdata values)";
+            break;
+        }
+        const std::optional<long double> next = comparison.rows[i + 1].pValue;
+        if (!next || *next >= kSignificance) {
             comparison.recommended = comparison.rows[i].order;
             break;
         }
     }
+    if (comparison.rows.empty() && n >= 1)
+        comparison.noRecommendation = "no order leaves a degree of freedom (nu >= 1)";
     return comparison;
 }
 
@@ -150,10 +167,20 @@ FitEvidence Compute(const RunResult& run) {
     statistics.n = n;
     statistics.p = p;
     statistics.nu = n - p;
+    if (n == 0) {
+        evidence.unavailable = "the input has no data points";
+        return evidence;
+    }
     if (points.tooWide) {
+        // The limits ScalePoints applies, in its own terms.
         evidence.unavailable =
-            "the nonzero rawdata or reference values span too many orders of magnitude (more "
-            "than 2^256 between the smallest and the largest) for the exact evidence";
+            "the values span too many orders of magnitude for the exact evidence: written as "
+            "whole multiples of their smallest binary unit, the rawdata values (as fitted) may "
+            "take at most " +
+            std::to_string(kMaxScaledXBits) + " bits and the reference values at most " +
+            std::to_string(kMaxScaledYBits) +
+            " bits (for full 64-bit values, about 2^256 and 2^4096 between the largest and the "
+            "smallest nonzero value)";
         return evidence;
     }
     if (n > 0) {
@@ -172,6 +199,17 @@ FitEvidence Compute(const RunResult& run) {
     }
     const int nu = statistics.nu;
     const long ex = points.ex, ey = points.ey;
+    // With nu == 0 nothing is left to measure the scatter with; with RSS == 0 the points lie
+    // on the curve and no scatter was measured: in both no uncertainty can be claimed.
+    const bool scatter = nu > 0 && solution.rssNumerator != 0;
+    if (nu <= 0)
+        statistics.uncertaintyWithheld =
+            "nu = 0: the curve passes through every point, so nothing is left to measure the "
+            "scatter with";
+    else if (!scatter)
+        statistics.uncertaintyWithheld =
+            "RSS = 0: the points lie exactly on the curve, so no scatter was measured (that "
+            "is not zero uncertainty)";
     const mpz_class det2 = solution.det * solution.det;
     const mpz_class det3 = det2 * solution.det;
 
@@ -183,7 +221,7 @@ FitEvidence Compute(const RunResult& run) {
         coefficient.exact = RoundRational(exact);
         coefficient.trustDigits = TrustDigits(coefficient.report, exact);
         // Cov[k][k] = RSS / nu * adj[k][k] / det * 2^(-2k ex).
-        if (nu > 0)
+        if (scatter)
             coefficient.uncertainty = RoundSqrtRatio(
                 solution.rssNumerator * solution.adjugate[k][k], det3 * nu, 2 * ey - 2 * k * ex);
         evidence.coefficients.push_back(coefficient);
@@ -200,7 +238,7 @@ FitEvidence Compute(const RunResult& run) {
     statistics.maxAbsDifference = MaxAbsDifference(points, solution);
     statistics.maxAbsDifferencePoint = n > 0 ? static_cast<int>(solution.largestResidual) : -1;
     statistics.conditionNumber = NormalConditionNumber(points, solution);
-    if (nu > 0) {
+    if (scatter) {
         statistics.covariance.assign(p, std::vector<long double>(p));
         statistics.correlation.assign(p, std::vector<long double>(p));
         for (int j = 0; j < p; ++j)
@@ -231,24 +269,25 @@ FitEvidence Compute(const RunResult& run) {
         evidencePoint.line = point.line;
         evidencePoint.x = point.x;
         evidencePoint.y = point.y;
-        // Both rounded from the exact value, so neither inherits the other's rounding.
-        evidencePoint.difference = RoundRatio(r, solution.det, ey);
+        // Both rounded from the exact value, so neither inherits the other's rounding. r is
+        // det (reference - calculated): the difference, calculated - reference, is -r / det.
+        evidencePoint.difference = -RoundRatio(r, solution.det, ey);
         mpz_mul(term.get_mpz_t(), solution.det.get_mpz_t(), points.y[index].get_mpz_t());
         mpz_sub(term.get_mpz_t(), term.get_mpz_t(), r.get_mpz_t());
         evidencePoint.calculated = RoundRatio(term, solution.det, ey);
         HornerInteger(g, points.x[index], h);
-        if (nu > 0) {
+        if (scatter) {
             // u_c^2 = s^2 h = RSS / nu * H / det.
             mpz_mul(term.get_mpz_t(), solution.rssNumerator.get_mpz_t(), h.get_mpz_t());
             evidencePoint.curveUncertainty = RoundSqrtRatio(term, det3Nu, 2 * ey);
             // e^2 / (s^2 (1 - h)) = R^2 nu det / (rssNum (det - H)).
             mpz_sub(rest.get_mpz_t(), solution.det.get_mpz_t(), h.get_mpz_t());
-            if (solution.rssNumerator != 0 && rest != 0) {
+            if (rest != 0) {
                 mpz_mul(num.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
                 mpz_mul(num.get_mpz_t(), num.get_mpz_t(), nuDet.get_mpz_t());
                 mpz_mul(den.get_mpz_t(), solution.rssNumerator.get_mpz_t(), rest.get_mpz_t());
                 const long double magnitude = RoundSqrtRatio(num, den, 0);
-                evidencePoint.standardized = sgn(r) < 0 ? -magnitude : magnitude;
+                evidencePoint.standardized = sgn(r) > 0 ? -magnitude : magnitude;
                 mpz_mul_ui(term.get_mpz_t(), den.get_mpz_t(), 9);
                 evidencePoint.suspectedOutlier = cmp(num, term) > 0;
             }
@@ -372,9 +411,16 @@ EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, b
             "no uncertainty: the curve passes through every point (no degrees of freedom)";
         return result;
     }
+    if (!evidence.statistics.uncertaintyWithheld.empty()) {
+        result.refusal =
+            "no uncertainty: the points lie exactly on the curve (RSS = 0), so no scatter was "
+            "measured and U cannot come from the scatter alone";
+        return result;
+    }
     // The reading as the run would have used it.
     const long double x = evidence.offset ? rawReading - kMeOffset : rawReading;
-    if (!extrapolate && (x < evidence.xMin || x > evidence.xMax)) {
+    const bool outside = x < evidence.xMin || x > evidence.xMax;
+    if (!extrapolate && outside) {
         result.refusal = "the reading " + SignificantText(rawReading, 10) +
                          " lies outside the calibrated range " +
                          SignificantText(evidence.rawMin, 10) + " to " +
@@ -391,6 +437,14 @@ EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, b
             prediction.k = 2;
         }
         prediction.expanded = prediction.k * prediction.predictionUncertainty;
+        prediction.nu = nu;
+        prediction.coverageProbability = CoverageProbability(prediction.k, nu);
+        prediction.extrapolated = outside;
+        if (!std::isfinite(prediction.value) || !std::isfinite(prediction.expanded)) {
+            result.refusal = "the value at the reading " + SignificantText(rawReading, 10) +
+                             " is not a finite number (beyond the 80-bit range)";
+            return result;
+        }
         result.prediction = prediction;
     } catch (const std::bad_alloc&) {
         throw PlatformError(kOutOfMemory);

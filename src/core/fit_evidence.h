@@ -33,18 +33,21 @@ struct CoefficientEvidence {
     long double report = 0;                  // the report's 80-bit value (normal equations)
     long double exact = 0;                   // the exact solution, correctly rounded to 80 bits
     int trustDigits = 0;                     // significant digits on which report agrees, 0..19
-    std::optional<long double> uncertainty;  // standard uncertainty; none when nu == 0
+    // Standard uncertainty; none when nu == 0 or RSS == 0 (FitStatistics::uncertaintyWithheld).
+    std::optional<long double> uncertainty;
 };
 
+// One point. Every output and the window take the sign and the line from here.
 struct PointEvidence {
-    int line = 0;                // editor line number, from 0
+    int line = 0;                // editor line, counted from 1 as editors count ("line 19")
     long double x = 0;           // as the fit used it (offset subtracted)
     long double y = 0;           // reference value
     long double calculated = 0;  // the exact polynomial at x, rounded
-    long double difference = 0;  // y - calculated
-    // Internally studentized residual e / (s * sqrt(1 - h)); none when nu == 0 or h == 1.
+    long double difference = 0;  // calculated - reference, the report's sign
+    // Internally studentized residual: difference / (s * sqrt(1 - h)), the same sign; none
+    // when nu == 0, RSS == 0 or h == 1.
     std::optional<long double> standardized;
-    std::optional<long double> curveUncertainty;  // u_c(x); none when nu == 0
+    std::optional<long double> curveUncertainty;  // u_c(x); none when nu == 0 or RSS == 0
     bool suspectedOutlier = false;                // |standardized| > 3
 };
 
@@ -59,9 +62,12 @@ struct FitStatistics {
     long double maxAbsDifference = 0;
     int maxAbsDifferencePoint = -1;   // index into points, -1 with no points
     long double conditionNumber = 0;  // of the normal matrix X'X (2-norm estimate)
-    // s^2 (X'X)^-1 and its correlation matrix, p x p; empty when nu == 0.
+    // s^2 (X'X)^-1 and its correlation matrix, p x p; empty when nu == 0 or RSS == 0.
     std::vector<std::vector<long double>> covariance;
     std::vector<std::vector<long double>> correlation;
+    // Why there are no uncertainties, covariance or correlation: nu == 0 (nothing left to
+    // measure the scatter with) or RSS == 0 (no scatter was measured); empty otherwise.
+    std::string uncertaintyWithheld;
 };
 
 struct OrderRow {
@@ -80,7 +86,11 @@ struct OrderRow {
 
 struct OrderComparison {
     std::vector<OrderRow> rows;  // orders 1..5 that leave nu >= 1, ascending
-    int recommended = 0;         // 0 when no order qualifies
+    // The lowest order whose next term was tested and is not significant at 5 %, or, when
+    // every term tested is, the last order if it is 5 or leaves no residual; else 0 (the
+    // term that would decide could not be tested).
+    int recommended = 0;
+    std::string noRecommendation;  // why recommended is 0 (empty when it is not)
 };
 
 struct FitEvidence {
@@ -93,8 +103,8 @@ struct FitEvidence {
     std::vector<PointEvidence> points;
     OrderComparison orders;
     long double xMin = 0, xMax = 0;  // the calibrated range as the fit used it (offset subtracted)
-    // Why no evidence was computed (the values span too many orders of magnitude); when not
-    // empty only order, offset and the counts n, p, nu are filled.
+    // Why no evidence was computed (no data points, or the values span too many orders of
+    // magnitude); when not empty only order, offset and the counts n, p, nu are filled.
     std::string unavailable;
     // The exact solution behind these numbers, so a new reading is evaluated exactly too;
     // null when the evidence was put together by other means (Evaluate then works from the
@@ -114,6 +124,9 @@ struct Prediction {
     long double predictionUncertainty = 0;  // sqrt(u_c^2 + s^2)
     long double k = 2;                      // coverage factor
     long double expanded = 0;               // U = k * predictionUncertainty
+    int nu = 0;                             // degrees of freedom of s
+    long double coverageProbability = 0;    // what k covers at nu (Student's t)
+    bool extrapolated = false;              // the reading lies outside the calibrated range
 };
 
 struct EvaluationResult {

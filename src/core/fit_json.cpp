@@ -53,7 +53,9 @@ Json Statistics(const FitStatistics& s) {
                  s.maxAbsDifferencePoint < 0 ? Json(nullptr) : Json(s.maxAbsDifferencePoint)},
                 {"condition_number", Number(s.conditionNumber)},
                 {"covariance", Matrix(s.covariance)},
-                {"correlation", Matrix(s.correlation)}};
+                {"correlation", Matrix(s.correlation)},
+                {"uncertainty_unavailable",
+                 s.uncertaintyWithheld.empty() ? Json(nullptr) : Json(s.uncertaintyWithheld)}};
 }
 
 Json Orders(const OrderComparison& comparison) {
@@ -68,14 +70,24 @@ Json Orders(const OrderComparison& comparison) {
                             {"p_value", Number(row.pValue)}});
     return Json{
         {"recommended", comparison.recommended == 0 ? Json(nullptr) : Json(comparison.recommended)},
+        {"no_recommendation", comparison.noRecommendation.empty()
+                                  ? Json(nullptr)
+                                  : Json(comparison.noRecommendation)},
         {"rows", std::move(rows)}};
+}
+
+// Why the exact evidence is missing, whenever it is: null only beside the whole evidence.
+Json EvidenceUnavailable(const FitEvidence* evidence) {
+    if (evidence == nullptr) return "the evidence could not be computed";
+    if (!evidence->unavailable.empty()) return evidence->unavailable;
+    if (evidence->singular) return std::string("singular: ") + kSingularReason;
+    return nullptr;
 }
 
 Json Fit(const RunResult& run, const FitEvidence* evidence) {
     const ReportFigures figures = FiguresOfReport(run);
     const bool computed = evidence != nullptr && evidence->unavailable.empty();
     const bool exact = computed && !evidence->singular;
-    const long double offset = run.offset ? kMeOffset : 0.0L;
 
     const auto [rawMin, rawMax] = RawReadingRange(run);
 
@@ -100,7 +112,8 @@ Json Fit(const RunResult& run, const FitEvidence* evidence) {
         const PointEvidence* e = pointEvidence ? &evidence->points[k] : nullptr;
         points.push_back(
             Json{{"line", p.line},
-                 {"raw", Number(p.x + offset)},
+                 {"raw", Number(p.raw)},
+                 {"x", Number(p.x)},
                  {"reference", Number(p.y)},
                  {"calculated", Number(calculated)},
                  {"difference", Number(calculated - p.y)},
@@ -116,6 +129,7 @@ Json Fit(const RunResult& run, const FitEvidence* evidence) {
         {"raw_max", Number(rawMax)},
         {"coefficients", std::move(coefficients)},
         {"standard_deviation", Number(figures.standardDeviation)},
+        {"evidence_unavailable", EvidenceUnavailable(evidence)},
         {"singular", evidence != nullptr ? Json(evidence->singular) : Json(nullptr)},
         {"statistics", exact ? Statistics(evidence->statistics) : Json(nullptr)},
         {"order_comparison", evidence != nullptr ? Orders(evidence->orders) : Json(nullptr)},

@@ -16,7 +16,7 @@
 
 namespace vemtra {
 
-inline constexpr const char* kFitSchema = "vemtra-fit/1";
+inline constexpr const char* kFitSchema = "vemtra-fit/2";
 
 struct FitJsonSource {
     std::string inputPath;

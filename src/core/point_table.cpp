@@ -16,8 +16,8 @@ std::string Optional(const std::optional<long double>& value) {
 }  // namespace
 
 std::string PointTableCsv(const RunResult& run, const FitEvidence* evidence) {
-    std::string csv = CsvRecord({"point", "line", "raw", "reference", "calculated", "difference",
-                                 "standardized_residual", "u_c"});
+    std::string csv = CsvRecord({"point", "line", "raw", "x", "reference", "calculated",
+                                 "difference", "standardized_residual", "u_c"});
     const bool withEvidence = evidence != nullptr && evidence->unavailable.empty() &&
                               !evidence->singular && evidence->points.size() == run.points.size();
     for (std::size_t k = 0; k < run.points.size(); ++k) {
@@ -26,7 +26,8 @@ std::string PointTableCsv(const RunResult& run, const FitEvidence* evidence) {
         std::vector<std::string> fields = {
             std::to_string(k + 1),
             std::to_string(point.line),
-            RoundTripText(run.offset ? point.x + kMeOffset : point.x),
+            RoundTripText(point.raw),
+            RoundTripText(point.x),
             RoundTripText(point.y),
             RoundTripText(calculated),
             RoundTripText(calculated - point.y),

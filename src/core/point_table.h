@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report's point table as CSV (RFC 4180, header row, "." decimals in every locale):
-//   point,line,raw,reference,calculated,difference,standardized_residual,u_c
-//   1,0,-1,1,1,0,,
-// point counts from 1 as the report's rows; line is the editor line counted from 0 as in the
-// run's messages; raw as the report's column shows it (offset added back); calculated and
-// difference (calculated - reference) as the report computes them. Every number is the
-// shortest text that reads back as the same 80-bit value. standardized_residual (the exact
-// fit's (reference - calculated) / (s sqrt(1 - h))) and u_c (the curve's standard uncertainty)
-// are empty where they are not defined.
+//   point,line,raw,x,reference,calculated,difference,standardized_residual,u_c
+//   1,1,-1,-1,1,1,0,,
+// point counts from 1 as the report's rows; line is the editor line counted from 1 as editors
+// count; raw is the reading as typed (before the offset), x the value the fit used (32768
+// subtracted with the offset); calculated and difference (calculated - reference) as the
+// report computes them. Every number is the shortest text that reads back as the same 80-bit
+// value. standardized_residual (the exact fit's calculated - reference over s sqrt(1 - h), the
+// same sign) and u_c (the curve's standard uncertainty) are empty where they are not defined.
 #include <string>
 
 #include "core/calculation_run.h"

@@ -115,7 +115,7 @@ TEST_F(Calculate, KeepsTheLastReportedRunAndSignalsEachRun) {
     EXPECT_EQ(run.points[0].x, 18162.0L);
     EXPECT_EQ(run.points[0].y, 37.5233L);
     EXPECT_EQ(run.points[2].x, 32537.0L);
-    EXPECT_EQ(run.points[2].line, 7);
+    EXPECT_EQ(run.points[2].line, 8);  // the eighth line of the editor, as editors count
     EXPECT_EQ(PaneBytes(*Results()), ReadBytes(Fixture("conformance/expected/c005.out")));
 
     Type("\n12.5\n");

@@ -86,7 +86,7 @@ TEST_F(FitDetails, FollowsACalculation) {
     };
     const Case cases[] = {
         {"probe", kProbe7, 1, false, 7, {}, 2, 1, 7},
-        {"outlier", OutlierLine(), 0, false, 20, {"line #11"}, 1, 0, 19},
+        {"outlier", OutlierLine(), 0, false, 20, {"line #12"}, 1, 0, 19},
         {"cubic", kCubic16, 4, false, 16, {}, 3, 0, 15},
         {"offset", "32770 1.5\n32772 2.5\n32775 4.1\n32779 6.0\n", 0, true, 4, {}, 1, 32770, 32779},
     };

@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "app/fit_details_window.h"
+#include "core/value_uncertainty.h"
 #include "form_fixture.h"
 #include "support/process_runner.h"
 
@@ -98,19 +100,25 @@ TEST_F(TypedReadings, EveryFrontEndReadsAlike) {
         ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
         EXPECT_NEAR(m.captured(1).toDouble(), c.value, 0.01);
         ASSERT_EQ(argument.status, 0) << argument.err;
-        const auto at = argument.out.rfind("Reading ");
-        ASSERT_NE(at, std::string::npos) << argument.out;
-        const long double fromArgument =
-            std::stold(argument.out.substr(argument.out.find(": ", at) + 2));
-        EXPECT_NEAR(static_cast<double>(fromArgument), m.captured(1).toDouble(),
-                    1e-11 * std::fabs(c.value));
         const QString list = File("readings.txt", QByteArray(c.typed) + "\n");
         const ProcessOutcome file = Calc({"--evaluate-file", list.toStdString()});
         ASSERT_EQ(file.status, 0) << file.err;
-        // line,reading,value,...: the value read from the file is the one from the argument.
+        // line,reading,value,u_c,U,...: the file keeps every digit; the window agrees with it.
         const std::string record = file.out.substr(file.out.find("\r\n") + 2);
-        const std::size_t valueAt = record.find(',', record.find(',') + 1) + 1;
-        EXPECT_EQ(std::stold(record.substr(valueAt)), fromArgument) << record;
+        std::istringstream fields(record);
+        std::string field;
+        for (int skip = 0; skip < 3; ++skip) std::getline(fields, field, ',');
+        const long double value = std::stold(field);  // third: value
+        for (int skip = 0; skip < 2; ++skip) std::getline(fields, field, ',');
+        const long double expanded = std::stold(field);  // fifth: U
+        EXPECT_NEAR(static_cast<double>(value), m.captured(1).toDouble(),
+                    1e-11 * std::fabs(c.value));
+        // The argument's line is the same value with U, rounded as GUM 7.2.6 asks.
+        const auto at = argument.out.rfind("Reading ");
+        ASSERT_NE(at, std::string::npos) << argument.out;
+        const std::string shownByArgument = argument.out.substr(argument.out.find(": ", at) + 2);
+        EXPECT_TRUE(shownByArgument.starts_with(ValueWithUncertaintyText(value, expanded) + " (U, "))
+            << shownByArgument;
     }
 }
 

@@ -189,13 +189,19 @@ TEST(CalcUsageTest, UsageErrorsAndHelp) {
         const CalcOutcome outcome = RunCalc(args);
         EXPECT_EQ(outcome.status, 64) << ::testing::PrintToString(args);
         EXPECT_EQ(outcome.out, "");
+        // One line of its own and the way to the help, which stays out of view.
         EXPECT_TRUE(outcome.err.starts_with("vemtra-calc: ")) << outcome.err;
-        EXPECT_NE(outcome.err.find("usage: vemtra-calc"), std::string::npos);
+        const std::string tail = "\nTry 'vemtra-calc --help' for more information.\n";
+        EXPECT_TRUE(outcome.err.ends_with(tail)) << outcome.err;
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - tail.size()) << outcome.err;
     }
-    const CalcOutcome help = RunCalc({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: vemtra-calc")) << help.out;
-    EXPECT_EQ(help.err, "");
+    for (const char* option : {"--help", "-h"}) {
+        const CalcOutcome help = RunCalc({option});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with("usage: vemtra-calc")) << help.out;
+        EXPECT_NE(help.out.find("\n  -h, --help "), std::string::npos);
+        EXPECT_EQ(help.err, "");
+    }
     // The version the report's title carries; no input is needed, help still wins.
     for (const auto& args :
          std::vector<std::vector<std::string>>{{"--version"}, {"--order", "9", "--version"}}) {
@@ -205,6 +211,22 @@ TEST(CalcUsageTest, UsageErrorsAndHelp) {
         EXPECT_EQ(version.err, "");
     }
     EXPECT_TRUE(RunCalc({"--version", "--help"}).out.starts_with("usage: vemtra-calc"));
+}
+
+// A reader that closes the pipe early (| head) ends the output without a complaint, also
+// where SIGPIPE is ignored and the write fails with EPIPE.
+TEST(CalcUsageTest, ClosedPipeEndsQuietly) {
+    const auto folder = ScratchFolder("closed-pipe");
+    std::string lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += std::to_string(1000 + i) + " " + std::to_string(2 * i) + ".5\r\n";
+    WriteBytes(folder / "long.CID", lines);
+    const std::string command = "trap '' PIPE; '" + std::string(VEMTRA_CALC) +
+                                "' --format csv '" + (folder / "long.CID").string() +
+                                "' | head -c 10 >/dev/null";
+    const CalcOutcome outcome = vemtra::testing::RunProcess({"/bin/sh", "-c", command});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
 }
 
 }  // namespace

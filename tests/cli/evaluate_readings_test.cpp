@@ -82,7 +82,7 @@ long double RootOf(long long numerator, long long denominator) {
 void ExpectRow(const std::string& record, const std::string& line, long double x) {
     SCOPED_TRACE(record);
     const auto f = Split(record, ",");
-    ASSERT_EQ(f.size(), 7u);
+    ASSERT_EQ(f.size(), 10u);
     EXPECT_EQ(f[0], line);
     EXPECT_EQ(std::strtold(f[1].c_str(), nullptr), x);
     const long long q = static_cast<long long>(4 * x);
@@ -91,7 +91,11 @@ void ExpectRow(const std::string& record, const std::string& line, long double x
     EXPECT_EQ(std::strtold(f[3].c_str(), nullptr), RootOf(curve, 160));
     EXPECT_EQ(std::strtold(f[4].c_str(), nullptr), 2 * RootOf(curve + 320, 160));
     EXPECT_EQ(f[5], "2");
-    EXPECT_EQ(f[6], "");
+    EXPECT_EQ(f[6], "2");
+    // Student's t with 2 degrees of freedom: P(|T| <= 2) = 2 / sqrt(6).
+    EXPECT_NEAR(std::strtod(f[7].c_str(), nullptr), 2 / std::sqrt(6.0), 1e-15);
+    EXPECT_EQ(f[8], x < 0 || x > 3 ? "extrapolated" : "calibrated");
+    EXPECT_EQ(f[9], "");
 }
 
 TEST_F(EvaluateFileTest, ValuesAndRefusalsPerLine) {
@@ -100,14 +104,14 @@ TEST_F(EvaluateFileTest, ValuesAndRefusalsPerLine) {
     EXPECT_EQ(outcome.status, 3);  // some lines were refused
     const auto records = Split(outcome.out, "\r\n");
     ASSERT_EQ(records.size(), 7u) << outcome.out;
-    EXPECT_EQ(records[0], "line,reading,value,u_c,U,k,refusal");
+    EXPECT_EQ(records[0], "line,reading,value,u_c,U,k,nu,coverage,range,refusal");
     ExpectRow(records[1], "1", 1.5L);
     ExpectRow(records[2], "4", 0);
     EXPECT_TRUE(records[3].starts_with(
-        "5,3.5,,,,,the reading 3.5 lies outside the calibrated range 0 to 3"))
+        "5,3.5,,,,,,,,the reading 3.5 lies outside the calibrated range 0 to 3"))
         << records[3];
-    EXPECT_EQ(records[4], "6,,,,,,\"not a number: <12,5>\"");
-    EXPECT_EQ(records[5], "7,,,,,,line longer than 4096 bytes");
+    EXPECT_EQ(records[4], "6,,,,,,,,,\"not a number: <12,5>\"");
+    EXPECT_EQ(records[5], "7,,,,,,,,,line longer than 4096 bytes");
     ExpectRow(records[6], "8", 3);
     // Each refusal is told on standard error too.
     EXPECT_EQ(Split(outcome.err, "\n").size(), 3u) << outcome.err;

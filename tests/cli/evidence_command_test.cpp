@@ -39,7 +39,9 @@ TEST_F(EvidenceCommandTest, BlocksFollowTheUntouchedReport) {
           "6.324555e-01\r\n",
           "Residual standard deviation s = sqrt(RSS / nu): 1.414213562\r\n",
           "Recommended order: 2 ",
-          "Reading 1.5: 6.00000000000000000000e+00 +/- 3.162278e+00 (U, k = 2;"})
+          // 2 sqrt(5/2) = 3.16 to two digits; k = 2 covers 2 / sqrt(6) = 82 % at nu = 2.
+          "Reading 1.5: 6.0 +/- 3.2 (U, k = 2, about 82 % at nu = 2; u(curve) = 0.71, "
+          "u(prediction) = 1.6)\r\n"})
         EXPECT_NE(added.find(part), std::string::npos) << part << "\n" << added;
 
     const CalcOutcome orders = RunCalc({points_, "--compare-orders"});
@@ -74,15 +76,18 @@ TEST_F(EvidenceCommandTest, ReadingsOutsideTheRangeAreRefusedUnlessExtrapolating
               std::string::npos)
         << refused.out;
     EXPECT_NE(refused.out.find("Reading -1: refused"), std::string::npos);
-    EXPECT_NE(refused.out.find("Reading 2: 8.00000000000000000000e+00 +/- "), std::string::npos);
+    // At x = 2: h = 3/10, U = 2 sqrt(2 (1 + 3/10)) = 3.22.
+    EXPECT_NE(refused.out.find("Reading 2: 8.0 +/- 3.2 (U, k = 2, "), std::string::npos)
+        << refused.out;
 
     const CalcOutcome extrapolated = RunCalc({"--coefficients", "--order", "1", "--evaluate", "4",
                                               "--extrapolate", "--coverage=t95", points_});
     EXPECT_EQ(extrapolated.status, 0);
-    EXPECT_NE(extrapolated.out.find("Reading 4: 1.60000000000000000000e+01 +/- "),
+    // At x = 4: h = 3/2, u = sqrt(2 (1 + 3/2)) = sqrt(5); t = 4.303 for 95 % at nu = 2.
+    EXPECT_NE(extrapolated.out.find("Reading 4: 16.0 +/- 9.6 (U, k = 4.303, about 95 % at nu = 2; "),
               std::string::npos)
         << extrapolated.out;
-    EXPECT_NE(extrapolated.out.find("(U, k = 4.30265;"), std::string::npos);
+    EXPECT_NE(extrapolated.out.find("), extrapolated\n"), std::string::npos) << extrapolated.out;
 }
 
 TEST_F(EvidenceCommandTest, SelfTestPassesFromAnywhere) {

@@ -77,7 +77,7 @@ TEST(FitJsonTest, EveryNumberIsTheRunsValue) {
         const InProcess p = Compute(c);
         const RunResult& r = p.run.result;
         const FitEvidence& e = p.evidence;
-        EXPECT_EQ(document["schema"], "vemtra-fit/1");
+        EXPECT_EQ(document["schema"], "vemtra-fit/2");
         EXPECT_EQ(document["outcome"], "report");
         EXPECT_EQ(document["exit_status"], 0);
         EXPECT_EQ(document["offset"], c.offset ? 32768 : 0);
@@ -91,7 +91,7 @@ TEST(FitJsonTest, EveryNumberIsTheRunsValue) {
             const std::string what = "A[" + std::to_string(j) + "]";
             EXPECT_EQ(coefficient["power"], j);
             ExpectCoefficient(coefficient["report"], r.coefficients[j + 1], what);
-            if (e.singular) {
+            if (e.singular || !e.unavailable.empty()) {
                 EXPECT_TRUE(coefficient["exact"].is_null());
                 continue;
             }
@@ -100,12 +100,14 @@ TEST(FitJsonTest, EveryNumberIsTheRunsValue) {
             ExpectNumber(coefficient["uncertainty"], e.coefficients[j].uncertainty, what + " u");
         }
         EXPECT_EQ(fit["singular"], e.singular);
-        if (e.singular) {
-            // No points at all (c070): a report, but nothing to solve.
+        if (e.singular || !e.unavailable.empty()) {
+            // No points at all (c070): a report, but nothing to solve, and the reason said.
+            EXPECT_EQ(fit["evidence_unavailable"], "the input has no data points");
             EXPECT_TRUE(fit["statistics"].is_null());
             EXPECT_TRUE(fit["points"].empty());
             continue;
         }
+        EXPECT_TRUE(fit["evidence_unavailable"].is_null());
 
         const json& s = fit["statistics"];
         EXPECT_EQ(s["nu"], e.statistics.nu);
@@ -131,7 +133,8 @@ TEST(FitJsonTest, EveryNumberIsTheRunsValue) {
             const json& point = fit["points"][k];
             SCOPED_TRACE(k);
             EXPECT_EQ(point["line"], r.points[k].line);
-            ExpectNumber(point["raw"], r.points[k].x + (c.offset ? kMeOffset : 0), "raw");
+            ExpectNumber(point["raw"], r.points[k].raw, "raw");
+            ExpectNumber(point["x"], r.points[k].x, "x");
             ExpectNumber(point["reference"], r.points[k].y, "reference");
             // Seven printed digits of the nearest double agree with the report's column.
             EXPECT_EQ(Printed(point["calculated"].get<double>()), table[k][3]);
@@ -186,7 +189,7 @@ TEST(FitJsonTest, RunsWithoutAReport) {
         const CalcOutcome outcome = RunCalc({"--format", "json", path});
         EXPECT_EQ(outcome.status, c.status);
         const json document = json::parse(outcome.out);
-        EXPECT_EQ(document["schema"], "vemtra-fit/1");
+        EXPECT_EQ(document["schema"], "vemtra-fit/2");
         EXPECT_EQ(document["input"], path);
         EXPECT_EQ(document["outcome"], c.outcome);
         EXPECT_EQ(document["exit_status"], c.status);
@@ -228,24 +231,25 @@ TEST(PointTableTest, ReadsBackIntoTheReportsRows) {
             records.push_back(outcome.out.substr(at, end - at));
         ASSERT_EQ(records.size(), p.run.result.points.size() + 1);
         EXPECT_EQ(records[0],
-                  "point,line,raw,reference,calculated,difference,"
+                  "point,line,raw,x,reference,calculated,difference,"
                   "standardized_residual,u_c");
         const auto firstRow =
             std::find(reportLines.begin(), reportLines.end(), std::string(62, '-')) + 1;
         for (std::size_t k = 0; k + 1 < records.size(); ++k) {
             const std::vector<std::string> f = CsvFields(records[k + 1]);
-            ASSERT_EQ(f.size(), 8u);
+            ASSERT_EQ(f.size(), 9u);
             const FitPoint& point = p.run.result.points[k];
             EXPECT_EQ(f[0], std::to_string(k + 1));
             EXPECT_EQ(f[1], std::to_string(point.line));
-            EXPECT_EQ(ReadBack(f[2]), point.x + (c.offset ? kMeOffset : 0));
-            const long double calculated = ReadBack(f[4]);
-            EXPECT_EQ(TableRow(static_cast<std::int32_t>(k + 1), point.x, ReadBack(f[3]),
-                               calculated, ReadBack(f[5]), c.offset),
+            EXPECT_EQ(ReadBack(f[2]), point.raw);
+            EXPECT_EQ(ReadBack(f[3]), point.x);
+            const long double calculated = ReadBack(f[5]);
+            EXPECT_EQ(TableRow(static_cast<std::int32_t>(k + 1), point.x, ReadBack(f[4]),
+                               calculated, ReadBack(f[6]), c.offset),
                       firstRow[static_cast<std::ptrdiff_t>(k)]);
             const PointEvidence& e = p.evidence.points[k];
-            EXPECT_EQ(f[6].empty() ? std::nullopt : std::optional(ReadBack(f[6])), e.standardized);
-            EXPECT_EQ(f[7].empty() ? std::nullopt : std::optional(ReadBack(f[7])),
+            EXPECT_EQ(f[7].empty() ? std::nullopt : std::optional(ReadBack(f[7])), e.standardized);
+            EXPECT_EQ(f[8].empty() ? std::nullopt : std::optional(ReadBack(f[8])),
                       e.curveUncertainty);
         }
     }
@@ -262,6 +266,14 @@ TEST(CHeaderTest, CompiledHeaderGivesTheReportsValues) {
         const std::string header = (folder / (std::string(c.file) + ".h")).string();
         args.insert(args.end(), {"--format", "c", "--output", header, CasePath(c)});
         const CalcOutcome outcome = RunCalc(args);
+        const InProcess p = Compute(c);
+        if (p.run.result.points.empty()) {
+            // No points determine no curve: no header for firmware (c070).
+            EXPECT_EQ(outcome.status, 3) << c.file;
+            EXPECT_EQ(outcome.err, "no C header: the input has no data points\n");
+            EXPECT_FALSE(fs::exists(header));
+            continue;
+        }
         ASSERT_EQ(outcome.status, 0) << c.file << outcome.err;
         const CalcOutcome asC =
             vemtra::testing::RunProcess({"/usr/bin/gcc", "-std=c99", "-pedantic", "-Wall",
@@ -269,7 +281,6 @@ TEST(CHeaderTest, CompiledHeaderGivesTheReportsValues) {
         ASSERT_EQ(asC.status, 0) << asC.err << ReadBytes(header);
         program += "#include \"" + header + "\"\n";
         const std::string stem = CIdentifierStem(c.file);
-        const InProcess p = Compute(c);
         for (const FitPoint& point : p.run.result.points) {
             // The raw reading as typed; x + offset is exact for these inputs' readings.
             char raw[64];
@@ -320,7 +331,7 @@ TEST(CHeaderTest, NamesFromOutsideTextStaySafe) {
     };
     for (const auto& n : names) EXPECT_EQ(CIdentifierStem(n.path), n.stem) << n.path;
     // A name that tries to end the comment and inject code stays inside the comment.
-    RunResult run{RunEnding::Report, 1, {0, 1.5L, 0.5L}, false, {{-1, 1, 0}, {1, 1, 1}, {1, 3, 2}}};
+    RunResult run{RunEnding::Report, 1, {0, 1.5L, 0.5L}, false, {{-1, 1, 1, -1}, {1, 1, 2, 1}, {1, 3, 3, 1}}};
     const std::string header =
         CHeader(run, {"x*/ int evil; /*\n#include <stdlib.h>.CID", "2026-01-01T00:00:00Z", 1, {}});
     EXPECT_EQ(header.find("*/ int evil"), std::string::npos);

@@ -25,13 +25,13 @@ const std::string kStrd = std::string(VEMTRA_FIXTURES) + "/strd/";
 RunResult Points(const std::vector<std::pair<long double, long double>>& xy, int order) {
     RunResult run{RunEnding::Report, order, {}, false, {}};
     for (std::size_t i = 0; i < xy.size(); ++i)
-        run.points.push_back({xy[i].first, xy[i].second, static_cast<int>(i)});
+        run.points.push_back({xy[i].first, xy[i].second, static_cast<int>(i) + 1, xy[i].first});
     return run;
 }
 
 // (0, 1), (1, 3), (2, 7), (3, 13) at order 1. By hand: X'X = [[4, 6], [6, 14]], det 20,
-// (X'X)^-1 = [[7/10, -3/10], [-3/10, 1/5]], X'y = (24, 62), A = (0, 4); residuals
-// 1, -1, -1, 1; RSS = 4, nu = 2, s^2 = 2; Cov = [[7/5, -3/5], [-3/5, 2/5]];
+// (X'X)^-1 = [[7/10, -3/10], [-3/10, 1/5]], X'y = (24, 62), A = (0, 4); calculated 0, 4, 8,
+// 12, so the differences calculated - reference are -1, 1, 1, -1; RSS = 4, nu = 2, s^2 = 2; Cov = [[7/5, -3/5], [-3/5, 2/5]];
 // TSS = 84 (mean 6): R^2 = 20/21, adjusted 1 - 2/28 = 13/14; leverages
 // h = 1/4 + (x - 3/2)^2 / 5 = 7/10, 3/10, 3/10, 7/10.
 TEST(FitEvidence, FourIntegerPointsMatchTheExactRationals) {
@@ -68,15 +68,16 @@ TEST(FitEvidence, FourIntegerPointsMatchTheExactRationals) {
     const long double condition = (9 + root61) / (9 - root61);
     EXPECT_NEAR(st.conditionNumber, condition, 1e-15L * condition);
 
-    // Standardized residuals e / (s √(1 - h)): ±1/√(3/5) at the ends, ∓1/√(7/5) inside.
+    // Standardized residuals difference / (s √(1 - h)), the difference's sign: ∓1/√(3/5) at
+    // the ends, ±1/√(7/5) inside.
     const long double outer = 1.29099444873580562839308846659L;
     const long double inner = 0.845154254728516577509618327366L;
-    const long double expected[] = {outer, -inner, -inner, outer};
-    const long double differences[] = {1, -1, -1, 1};
+    const long double expected[] = {-outer, inner, inner, -outer};
+    const long double differences[] = {-1, 1, 1, -1};
     ASSERT_EQ(evidence.points.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         const PointEvidence& point = evidence.points[i];
-        EXPECT_EQ(point.line, static_cast<int>(i));
+        EXPECT_EQ(point.line, static_cast<int>(i) + 1);
         EXPECT_EQ(point.difference, differences[i]);
         EXPECT_EQ(point.calculated, 4.0L * static_cast<long double>(i));
         EXPECT_EQ(point.standardized, expected[i]) << i;
@@ -207,7 +208,10 @@ TEST(FitEvidence, FTestMatchesPublishedAndClosedFormValues) {
     EXPECT_EQ(small.orders.rows[0].fStatistic, 1.0L / 3.0L);
     ASSERT_TRUE(small.orders.rows[0].pValue);
     EXPECT_NEAR(*small.orders.rows[0].pValue, 2.0L / 3.0L, 1e-15L);
-    EXPECT_EQ(small.orders.recommended, 1);
+    // The quadratic term leaves nu = 0 and was never tested: nothing is recommended.
+    EXPECT_EQ(small.orders.recommended, 0);
+    EXPECT_NE(small.orders.noRecommendation.find("order 2 could not be tested"), std::string::npos)
+        << small.orders.noRecommendation;
 
     // NIST StRD, Norris data set, certified ANOVA table: regression df 1, residual df 34,
     // F statistic 5436385.54079785.
@@ -252,10 +256,23 @@ TEST(FitEvidence, OrderComparisonStopsAtTheFirstInsignificantTerm) {
     EXPECT_EQ(evidence.statistics.rss, 0.0L);
     EXPECT_EQ(evidence.statistics.s, 0.0L);
     EXPECT_GT(evidence.statistics.nu, 0);
+    // RSS = 0 measured no scatter: no uncertainty is claimed, zero or otherwise, and no
+    // correlation stands beside variances that would be zero.
     for (const CoefficientEvidence& c : evidence.coefficients) {
         EXPECT_EQ(c.exact, 1.0L);
-        EXPECT_EQ(c.uncertainty, 0.0L);
+        EXPECT_FALSE(c.uncertainty);
     }
+    EXPECT_TRUE(evidence.statistics.covariance.empty());
+    EXPECT_TRUE(evidence.statistics.correlation.empty());
+    EXPECT_NE(evidence.statistics.uncertaintyWithheld.find("no scatter was measured"),
+              std::string::npos);
+    for (const PointEvidence& point : evidence.points) {
+        EXPECT_FALSE(point.curveUncertainty);
+        EXPECT_FALSE(point.standardized);
+    }
+    const EvaluationResult refused = Evaluate(evidence, 10, false);
+    EXPECT_FALSE(refused.prediction);
+    EXPECT_NE(refused.refusal.find("RSS = 0"), std::string::npos) << refused.refusal;
 
     // A line with noise that alternates along x: the quadratic term explains none of it.
     const FitEvidence line = ComputeEvidence(
@@ -322,8 +339,11 @@ TEST_P(StrdEvidence, ExactFitMatchesTheCertifiedValues) {
         const CoefficientEvidence& c = evidence.coefficients[k];
         ExpectCertified(c.exact, certified["coefficients"][k], scale,
                         set + " B" + std::to_string(k));
-        ASSERT_TRUE(c.uncertainty);
-        ExpectCertified(*c.uncertainty, certified["coefficient_sd"][k], scale,
+        // Wampler1 is exact: RSS = 0 measured no scatter, and the certified sd is the
+        // formula's 0.
+        const bool exactSet = evidence.statistics.s == 0.0L;
+        ASSERT_EQ(c.uncertainty.has_value(), !exactSet);
+        ExpectCertified(c.uncertainty.value_or(0), certified["coefficient_sd"][k], scale,
                         set + " sd(B" + std::to_string(k) + ")");
     }
     ASSERT_TRUE(evidence.statistics.s);
