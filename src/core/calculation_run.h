@@ -2,6 +2,7 @@
 #pragma once
 // The calculation run behind the "calculate" button, talking to the window through RunHost.
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "core/text.h"
@@ -34,10 +35,12 @@ enum class RunEnding { Report, InputErrorLine };
 
 // One point as the fit used it.
 struct FitPoint {
-    long double x;    // rawdata value, 32768 already subtracted when the offset box was checked
-    long double y;    // reference value
-    int line;         // editor line, counted from 1 as editors count (the messages count from 0)
-    long double raw;  // rawdata value as read, before the offset
+    long double x;  // rawdata value, 32768 already subtracted when the offset box was checked
+    long double y;  // reference value
+    int line;       // editor line, counted from 1 as editors count (the messages count from 0)
+    // Rawdata value as read, before the offset. The run fills it; points put together by
+    // other means may leave it, and then it shows as not a number rather than a false value.
+    long double raw = std::numeric_limits<long double>::quiet_NaN();
 };
 
 struct RunResult {
