@@ -63,8 +63,9 @@ TEST(UncertaintyFile, CountMismatchNamesBothCounts) {
 
 std::vector<FitPoint> Points(const std::vector<long double>& y) {
     std::vector<FitPoint> points;
+    // On editor lines 4, 5, ... (counted from 1).
     for (std::size_t i = 0; i < y.size(); ++i)
-        points.push_back({static_cast<long double>(i), y[i], static_cast<int>(i) + 4});  // lines 4, 5, ...
+        points.push_back({static_cast<long double>(i), y[i], static_cast<int>(i) + 4});
     return points;
 }
 
