@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/batch.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -90,7 +93,11 @@ BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input)
     // Only the first message box is shown in the summary.
     InputRun run = RunInput(input, settings.order, settings.offset, nullptr, 1);
     line.outcome = OutcomeName(run.outcome);
-    if (run.outcome == Outcome::Report) {
+    if (run.outcome == Outcome::Report && run.result.points.empty()) {
+        // A report of no points calibrates nothing: it never passes.
+        line.outcome = "no-data-points";
+        line.message = "no data points";
+    } else if (run.outcome == Outcome::Report) {
         const ReportFigures figures = FiguresOfReport(run.result);
         line.n = figures.n;
         line.order = figures.order;
@@ -108,7 +115,10 @@ BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input)
         try {
             if (WriteFileSafely(path, run.paneBytes, ManyFilesWrite{settings.force}) ==
                 WriteOutcome::Exists) {
+                // The kept file is not this run's report: none of its figures, no verdict.
                 if (run.outcome == Outcome::Report) line.outcome = "exists";
+                line.n = line.order = -1;
+                line.pass.reset();
                 line.message += (line.message.empty() ? "" : "; ") + path +
                                 " exists and is kept (--force replaces it)";
             }
@@ -152,12 +162,32 @@ std::string SummaryLine(const BatchLine& line, bool jsonLines) {
                       figures ? RoundTripText(line.maxAbsDifference) : "", pass, line.message});
 }
 
+std::string PrepareOutputFolder(const std::string& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0)
+        return S_ISDIR(status.st_mode) ? "" : folder + " is not a folder";
+    if (errno != ENOENT)
+        return "cannot use the output folder " + folder + ": " + std::strerror(errno);
+    // As mkdir would: the folder itself, never a missing path above it.
+    if (::mkdir(folder.c_str(), 0777) == 0) return "";
+    if (errno == ENOENT)
+        return "cannot create the output folder " + folder + ": its parent folder does not exist";
+    return "cannot create the output folder " + folder + ": " + std::strerror(errno);
+}
+
 int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err) {
     const std::size_t total = settings.inputs.size();
+    if (const std::string problem = PrepareOutputFolder(settings.outputDir); !problem.empty()) {
+        std::fprintf(err, "vemtra-calc: %s\n", problem.c_str());
+        return kExitPlatformError;
+    }
 
     // Two inputs of one name in different folders would share a results file: the later one
     // is refused rather than replacing the earlier one's.
     std::vector<std::optional<BatchLine>> lines(total);
+    // Kept apart from lines, which the printer empties: a late worker must still see that an
+    // input was refused, or it would run it and write over the first one's file.
+    std::vector<char> refused(total, 0);
     std::map<std::string, std::size_t> firstWithName;
     for (std::size_t i = 0; i < total; ++i) {
         const std::string path = ResultsPath(settings, settings.inputs[i]);
@@ -170,6 +200,7 @@ int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err) {
         if (settings.tolerance) line.pass = false;
         line.status = StatusOf(line);
         lines[i] = std::move(line);
+        refused[i] = 1;
     }
 
     std::mutex mutex;
@@ -180,10 +211,7 @@ int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err) {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
             if (i >= total) return;
-            {
-                std::lock_guard lock(mutex);
-                if (lines[i]) continue;
-            }
+            if (refused[i]) continue;
             BatchLine line;
             try {
                 line = RunBatchInput(settings, settings.inputs[i]);
@@ -241,8 +269,10 @@ int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err) {
         status = kExitPlatformError;
         std::fprintf(err, "%s\n", kStreamWriteError);
     }
+    errno = 0;
     if (outputFailed || std::fflush(out) != 0) {
-        std::fprintf(err, "%s\n", kStreamWriteError);
+        // A reader that stopped early (| head) wants no more, and no complaint either.
+        if (errno != EPIPE) std::fprintf(err, "%s\n", kStreamWriteError);
         return kExitPlatformError;
     }
     return status;

@@ -28,8 +28,9 @@ struct BatchSettings {
 // What one input came to.
 struct BatchLine {
     std::string file;
-    std::string outcome;  // report, input-error, stopped, unreadable, exists, unwritable
-    int n = -1;           // -1 when the run did not end with a report
+    // report, no-data-points, input-error, stopped, unreadable, exists, unwritable
+    std::string outcome;
+    int n = -1;  // -1 when there are no figures of a report written by this run
     int order = -1;
     long double standardDeviation = 0;
     long double maxAbsDifference = 0;
@@ -44,9 +45,14 @@ BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input)
 std::string SummaryHeader(bool jsonLines);  // empty for JSON Lines
 std::string SummaryLine(const BatchLine& line, bool jsonLines);
 
+// The output folder ready, or why not: made when missing and its parent exists (as mkdir
+// would), an error for a deeper missing path or a folder that cannot be made.
+std::string PrepareOutputFolder(const std::string& folder);
+
 // Runs every input; writes the summary to out and the progress (when err is a terminal and the
-// batch is long) to err. Returns the exit status: 0 when every input gave its report file (and
-// passed), 2 when an input could not be read or a results file not written, else 1.
+// batch is long) to err. A folder that cannot be prepared is one error before any input. Returns
+// the exit status: 0 when every input gave its report file (and passed), 2 when an input could not
+// be read or a results file not written, else 1.
 int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err);
 
 }  // namespace vemtra::cli

@@ -166,8 +166,10 @@ TEST_F(BatchTest, ExistingResultsAndJsonLines) {
     ASSERT_EQ(summary.size(), 2u);
     EXPECT_EQ(summary[0]["file"], p1);
     EXPECT_EQ(summary[0]["outcome"], "exists");
-    EXPECT_EQ(summary[0]["n"], 120);
-    EXPECT_EQ(summary[0]["order"], 3);
+    // The kept file is not this run's report: none of the run's figures stand beside it.
+    EXPECT_TRUE(summary[0]["n"].is_null());
+    EXPECT_TRUE(summary[0]["order"].is_null());
+    EXPECT_TRUE(summary[0]["standard_deviation"].is_null());
     EXPECT_TRUE(summary[0]["pass"].is_null());
     EXPECT_EQ(summary[1]["file"], p2);
     EXPECT_EQ(summary[1]["outcome"], "report");
@@ -178,6 +180,49 @@ TEST_F(BatchTest, ExistingResultsAndJsonLines) {
     const CalcOutcome replaced = RunCalc(forced);
     EXPECT_EQ(replaced.status, 0);
     EXPECT_EQ(ReadBytes(Out("p1.TXT")), RunCalc({"--order", "3", p1}).out);
+}
+
+// An exists row has no verdict either, even with a tolerance it would pass; an input of no
+// points gives its report as a single run does, but is never a passing calibration.
+TEST_F(BatchTest, ExistsAndEmptyRowsNeverPass) {
+    const std::string kept = Copy("c025.CID", "kept.CID");
+    const std::string empty = Input("empty.CID", "; no points at all\r\n");
+    WriteBytes(Out("kept.TXT"), "earlier results\n");
+    const CalcOutcome outcome = RunCalc({"--order", "3", "--tolerance", "1e9", "--output-dir",
+                                         (folder_ / "out").string(), kept, empty});
+    EXPECT_EQ(outcome.status, 1);
+    const auto records = CsvRecords(outcome.out);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1],
+              (std::vector<std::string>{
+                  kept, "exists", "", "", "", "", "",
+                  Out("kept.TXT").string() + " exists and is kept (--force replaces it)"}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{empty, "no-data-points", "", "", "", "", "",
+                                                    "no data points"}));
+    EXPECT_EQ(ReadBytes(Out("empty.TXT")), RunCalc({"--order", "3", empty}).out);
+}
+
+// A missing results folder is made when its parent exists, as mkdir would; a deeper missing
+// path is one error before any input is read.
+TEST_F(BatchTest, MissingOutputFolder) {
+    const std::string input = Copy("c025.CID", "p.CID");
+    const fs::path fresh = folder_ / "fresh";
+    CalcOutcome outcome = RunCalc({"--output-dir", fresh.string(), input});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReadBytes(fresh / "p.TXT"), RunCalc({input}).out);
+
+    const fs::path deep = folder_ / "no" / "such" / "folder";
+    outcome = RunCalc({"--output-dir", deep.string(), input, (folder_ / "missing.CID").string()});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");  // no input was read: no summary at all
+    EXPECT_EQ(outcome.err, "vemtra-calc: cannot create the output folder " + deep.string() +
+                               ": its parent folder does not exist\n");
+    EXPECT_FALSE(fs::exists(folder_ / "no"));
+
+    outcome = RunCalc({"--output-dir", input, input});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "vemtra-calc: " + input + " is not a folder\n");
 }
 
 // Two inputs of one name in different folders: the later one is refused, not written over
