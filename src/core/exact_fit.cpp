@@ -210,6 +210,26 @@ ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResidua
     return solution;
 }
 
+mpz_class TotalSquaresTimesN(const ScaledPoints& points) {
+    const mpz_class n = static_cast<unsigned long>(points.y.size());
+    return n * points.sumY2 - points.sumY * points.sumY;
+}
+
+std::optional<long double> AdjustedRSquared(const ScaledPoints& points,
+                                            const ExactSolution& solution, int nu) {
+    const mpz_class tssN = TotalSquaresTimesN(points);
+    const long n = static_cast<long>(points.y.size());
+    if (nu <= 0 || tssN == 0) return std::nullopt;
+    // RSS = rssNum / det^2, TSS = tssN / n (common 2^(2 ey) cancels).
+    const mpz_class den = solution.det * solution.det * tssN * nu;
+    const mpz_class num = den - solution.rssNumerator * n * (n - 1);
+    return RoundRatio(num, den, 0);
+}
+
+long double MaxAbsDifference(const ScaledPoints& points, const ExactSolution& solution) {
+    return RoundRatio(solution.largestAbsResidual, solution.det, points.ey);
+}
+
 long double NormalConditionNumber(const ScaledPoints& points, const ExactSolution& solution) {
     const int p = solution.p;
     if (solution.det == 0) return std::numeric_limits<long double>::infinity();
