@@ -176,7 +176,7 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
     switch (options.format) {
         case OutputFormat::Json:
             return FitJsonText(
-                FitJson({input, options.order, options.meOffset, status, &run, evidence}));
+                FitJsonSource{input, options.order, options.meOffset, status, &run, evidence});
         case OutputFormat::Csv:
             return evidence != nullptr ? PointTableCsv(run.result, evidence) : "";
         case OutputFormat::C:

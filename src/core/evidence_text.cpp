@@ -4,13 +4,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/chars_text.h"
+
 namespace vemtra {
 namespace {
 
 std::string Format(long double value, std::chars_format format, int precision) {
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value, format, precision).ptr;
-    return std::string(text, end);
+    return ToCharsText(value, format, precision);
 }
 
 // Ten significant digits: statistics.

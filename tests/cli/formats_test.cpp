@@ -141,6 +141,24 @@ TEST(FitJsonTest, EveryNumberIsTheRunsValue) {
     }
 }
 
+// The text written straight away is the library's dump of the whole document, byte for byte:
+// with and without evidence, offset or not, and for a run without a report.
+TEST(FitJsonTest, WrittenTextIsTheDocumentsDump) {
+    for (const ReportCase& c : kReportCases) {
+        const InProcess p = Compute(c);
+        for (const FitEvidence* evidence :
+             {&p.evidence, static_cast<const FitEvidence*>(nullptr)}) {
+            const FitJsonSource source{"in \"x\".CID", c.order, c.offset, 0, &p.run, evidence};
+            EXPECT_EQ(FitJsonText(source), FitJsonText(FitJson(source))) << CasePath(c);
+        }
+    }
+    InputRun none;
+    none.outcome = Outcome::InputError;
+    none.messages = {"ERROR in line #2: <x>"};
+    const FitJsonSource source{"bad.CID", 2, false, 1, &none, nullptr};
+    EXPECT_EQ(FitJsonText(source), FitJsonText(FitJson(source)));
+}
+
 using FitJsonFiles = ScratchFolderTest;
 
 // Four points with the exact line y = 4x: residuals 1, -1, -1, 1, s = sqrt(2),
