@@ -33,7 +33,7 @@ bool Cut(const DecimalDigits& d, int keep, Rounded& out) {
         return true;
     }
     if (keep < 0) {
-        out.digits = "0";
+        out.digits.assign(1, '0');
         return true;
     }
     // The dropped digits against 5000...
@@ -43,7 +43,7 @@ bool Cut(const DecimalDigits& d, int keep, Rounded& out) {
     if (first == '5' && restZero) return false;
     const bool up = first > '5' || (first == '5' && !restZero);
     if (keep == 0) {
-        out.digits = up ? "1" : "0";
+        out.digits.assign(1, up ? '1' : '0');
         if (up) ++out.exponent;
         return true;
     }
