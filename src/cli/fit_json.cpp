@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli_host.h"
@@ -230,12 +231,17 @@ std::string FitJsonText(const nlohmann::ordered_json& document) {
 }
 
 std::string FitJsonText(const FitJsonSource& source) {
-    std::string text = FitJsonText(Document(source, false));
-    if (source.run->outcome != Outcome::Report) return text;
-    // "points" is the last member of "fit", the document's last member.
-    const std::string empty = "\"points\": []";
-    const std::size_t at = text.rfind(empty);
-    text.replace(at + empty.size() - 2, 2, PointsText(source.run->result, source.evidence));
+    const std::string frame =
+        Document(source, false)
+            .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (source.run->outcome != Outcome::Report) return frame + "\n";
+    // "points" is the last member of "fit", the document's last member: its empty array is
+    // replaced by the rows, and the text is put together once.
+    const std::string points = PointsText(source.run->result, source.evidence);
+    const std::size_t at = frame.rfind("\"points\": []") + std::string_view("\"points\": ").size();
+    std::string text;
+    text.reserve(frame.size() + points.size() + 1);
+    text.append(frame, 0, at).append(points).append(frame, at + 2).append("\n");
     return text;
 }
 
