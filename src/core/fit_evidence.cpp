@@ -69,7 +69,7 @@ FitEvidence Compute(const RunResult& run) {
     }
     ExactSolution solution;
     evidence.orders = CompareOrders(points, run.order, solution);
-    if (solution.p == 0) solution = SolveExact(points, run.order);
+    if (solution.p == 0) solution = SolveExact(points, run.order, false);
     if (solution.det == 0) {
         evidence.singular = true;
         return evidence;
@@ -124,13 +124,16 @@ FitEvidence Compute(const RunResult& run) {
     for (int j = 0; j < p; ++j)
         for (int k = 0; k < p; ++k) g[static_cast<std::size_t>(j + k)] += solution.adjugate[j][k];
     evidence.points.reserve(static_cast<std::size_t>(n));
-    mpz_class h, term, rest, num, den;
+    mpz_class r, h, term, rest, num, den;
     const mpz_class det3Nu = det3 * nu;
     const mpz_class nuDet = solution.det * nu;
     for (int i = 0; i < n; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const FitPoint& point = run.points[index];
-        const mpz_class& r = solution.residual[index];
+        // R_i again, as SolveExact finds it: cheaper than keeping thousands of them.
+        HornerInteger(solution.numerator, points.x[index], r);
+        mpz_neg(r.get_mpz_t(), r.get_mpz_t());
+        mpz_addmul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[index].get_mpz_t());
         PointEvidence evidencePoint;
         evidencePoint.line = point.line;
         evidencePoint.x = point.x;
@@ -164,8 +167,6 @@ FitEvidence Compute(const RunResult& run) {
     state->ex = ex;
     state->ey = ey;
     state->nu = nu;
-    solution.residual.clear();
-    solution.residual.shrink_to_fit();
     state->solution = std::move(solution);
     evidence.exact = std::move(state);
     return evidence;

@@ -31,7 +31,7 @@ OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, Exact
     for (int order = 1; order <= kMaxEvidenceOrder; ++order) {
         const int nu = n - order - 1;
         if (nu < 1 || points.distinct < order + 1) break;
-        ExactSolution solution = SolveExact(points, order, order == fittedOrder);
+        ExactSolution solution = SolveExact(points, order, false);
         if (solution.det == 0) break;
         OrderRow row;
         row.order = order;
