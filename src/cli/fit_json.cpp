@@ -119,11 +119,13 @@ void AppendNumber(std::string& out, const std::optional<long double>& value) {
 
 // "points" as the document's dump would lay it out (members of "fit" at four blanks), written
 // straight away: a document of thousands of small objects takes most of the run's time.
-std::string PointsText(const RunResult& run, const FitEvidence* evidence) {
+void AppendPoints(std::string& out, const RunResult& run, const FitEvidence* evidence) {
     const std::vector<PointFields> rows = PointRows(run, evidence);
-    if (rows.empty()) return "[]";
-    std::string out = "[\n";
-    out.reserve(rows.size() * 260);
+    if (rows.empty()) {
+        out += "[]";
+        return;
+    }
+    out += "[\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const PointFields& f = rows[k];
         out += "      {\n        \"line\": ";
@@ -151,7 +153,6 @@ std::string PointsText(const RunResult& run, const FitEvidence* evidence) {
         out += k + 1 < rows.size() ? "\n      },\n" : "\n      }\n";
     }
     out += "    ]";
-    return out;
 }
 
 Json Fit(const RunResult& run, const FitEvidence* evidence, bool withPoints) {
@@ -236,12 +237,13 @@ std::string FitJsonText(const FitJsonSource& source) {
             .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (source.run->outcome != Outcome::Report) return frame + "\n";
     // "points" is the last member of "fit", the document's last member: its empty array is
-    // replaced by the rows, and the text is put together once.
-    const std::string points = PointsText(source.run->result, source.evidence);
+    // replaced by the rows, written straight into the text.
     const std::size_t at = frame.rfind("\"points\": []") + std::string_view("\"points\": ").size();
     std::string text;
-    text.reserve(frame.size() + points.size() + 1);
-    text.append(frame, 0, at).append(points).append(frame, at + 2).append("\n");
+    text.reserve(frame.size() + source.run->result.points.size() * 400);
+    text.append(frame, 0, at);
+    AppendPoints(text, source.run->result, source.evidence);
+    text.append(frame, at + 2).append("\n");
     return text;
 }
 
