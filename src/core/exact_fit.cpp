@@ -151,8 +151,13 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
         const mpz_class& x = scaled.x[i] = ShiftLeft(xs[i].integer, xs[i].exponent - scaled.ex);
         const mpz_class& y = scaled.y[i] = ShiftLeft(ys[i].integer, ys[i].exponent - scaled.ey);
         power = 1;
+        const bool small = mpz_fits_slong_p(x.get_mpz_t()) != 0;
+        const long smallX = small ? mpz_get_si(x.get_mpz_t()) : 0;
         for (int k = 0; k <= kMaxPower; ++k) {
-            if (k > 0) mpz_mul(power.get_mpz_t(), power.get_mpz_t(), x.get_mpz_t());
+            if (k > 0 && small)
+                mpz_mul_si(power.get_mpz_t(), power.get_mpz_t(), smallX);
+            else if (k > 0)
+                mpz_mul(power.get_mpz_t(), power.get_mpz_t(), x.get_mpz_t());
             scaled.powerSums[k] += power;
             if (k <= kMaxEvidenceOrder)
                 mpz_addmul(scaled.momentSums[k].get_mpz_t(), power.get_mpz_t(), y.get_mpz_t());
