@@ -34,7 +34,9 @@ long double ReadBack(const std::string& text) {
 
 // The report's column for a calculated value: sign, 7 significant digits, 6 decimals.
 std::string Printed(long double value) {
-    const std::string field = PadField((value >= 0 ? "+" : "") + GeneralText(value, 7), 12, 6);
+    // Appended, not "+" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+    const std::string field =
+        PadField(std::string(value >= 0 ? "+" : "").append(GeneralText(value, 7)), 12, 6);
     return field.substr(field.find_first_not_of(' '));
 }
 
