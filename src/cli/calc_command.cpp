@@ -2,6 +2,7 @@
 #include "cli/calc_command.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -45,7 +46,14 @@ std::string CoefficientLines(const RunResult& result) {
 }
 
 void AppendLines(std::string& bytes, const std::vector<std::string>& lines, const char* lineEnd) {
-    for (const std::string& line : lines) bytes += line + lineEnd;
+    // One allocation for a block of thousands of lines, not one per doubling.
+    std::size_t size = bytes.size();
+    for (const std::string& line : lines) size += line.size() + std::strlen(lineEnd);
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += lineEnd;
+    }
 }
 
 // The blocks asked for after the report (or the coefficient lines), each set off by an empty
@@ -175,7 +183,7 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
     switch (options.format) {
         case OutputFormat::Json:
             return FitJsonText(
-                FitJson({input, options.order, options.meOffset, status, &run, evidence}));
+                FitJsonSource{input, options.order, options.meOffset, status, &run, evidence});
         case OutputFormat::Csv:
             return evidence != nullptr ? PointTableCsv(run.result, evidence) : "";
         case OutputFormat::C:
