@@ -110,9 +110,9 @@ TEST_F(FitDetails, FollowsACalculation) {
         QString selectedOrder;  // the order in use, marked
     };
     const Case cases[] = {
-        {"probe", kProbe7, 1, false, 7, {}, 2, 1, 7, "2 (in use, recommended)"},
-        {"outlier", OutlierLine(), 0, false, 20, {"line 12"}, 1, 0, 19, "1 (in use, recommended)"},
-        {"cubic", kCubic16, 4, false, 16, {}, 3, 0, 15, "5 (in use)"},
+        {"probe", kProbe7, 1, false, 7, {}, 2, 1, 7, "2 \u2605 \u25c0"},
+        {"outlier", OutlierLine(), 0, false, 20, {"line 12"}, 1, 0, 19, "1 \u2605 \u25c0"},
+        {"cubic", kCubic16, 4, false, 16, {}, 3, 0, 15, "5 \u25c0"},
         {"offset",
          "32770 1.5\n32772 2.5\n32775 4.1\n32779 6.0\n",
          0,
@@ -122,7 +122,7 @@ TEST_F(FitDetails, FollowsACalculation) {
          1,
          32770,
          32779,
-         "1 (in use, recommended)"},
+         "1 \u2605 \u25c0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,12 +145,14 @@ TEST_F(FitDetails, FollowsACalculation) {
         ASSERT_TRUE(window.evidence());
         EXPECT_EQ(window.evidence()->orders.recommended, c.recommended);
         EXPECT_EQ(SelectedOrder(), c.selectedOrder);
-        // The recommended row says so, whichever row is in use.
-        bool marked = false;
-        for (int r = 0; r < Orders()->rowCount(); ++r)
-            marked |= Orders()->item(r, 0)->text().startsWith(QString::number(c.recommended)) &&
-                      Orders()->item(r, 0)->text().contains("recommended");
-        EXPECT_TRUE(marked);
+        // The recommended row says so, in words too, whichever row is in use.
+        QStringList recommended;
+        for (int r = 0; r < Orders()->rowCount(); ++r) {
+            if (Orders()->item(r, 0)->toolTip().contains("recommended"))
+                recommended << Orders()->item(r, 0)->text();
+        }
+        EXPECT_EQ(recommended.size(), 1);
+        EXPECT_TRUE(recommended.value(0).startsWith(QString::number(c.recommended) + " \u2605"));
     }
 }
 
@@ -178,9 +180,9 @@ TEST_F(FitDetails, ChoosingAnOutlierSelectsItsLineInTheEditor) {
 TEST_F(FitDetails, UseThisOrderCalculatesAgainAndStaysOnIt) {
     FitDetailsWindow& window = Open(kCubic16, 1);
     EXPECT_EQ(window.plotData().order, 2);
-    EXPECT_EQ(SelectedOrder(), "2 (in use)");
+    EXPECT_EQ(SelectedOrder(), "2 \u25c0");
     Orders()->selectRow(2);
-    EXPECT_EQ(SelectedOrder(), "3 (recommended)");
+    EXPECT_EQ(SelectedOrder(), "3 \u2605");
     Button("useOrderButton")->click();
     EXPECT_EQ(OrderList()->currentIndex(), 2);
     const QString report = Results()->toPlainText();
@@ -189,7 +191,8 @@ TEST_F(FitDetails, UseThisOrderCalculatesAgainAndStaysOnIt) {
     EXPECT_EQ(window.plotData().order, 3);
     EXPECT_EQ(Part<QTableWidget>("coefficientTable")->rowCount(), 4);
     // The row just used stays the one chosen and is now the order in use.
-    EXPECT_EQ(SelectedOrder(), "3 (in use, recommended)");
+    EXPECT_EQ(SelectedOrder(), "3 \u2605 \u25c0");
+    EXPECT_EQ(Orders()->item(2, 0)->toolTip(), "Order 3: in use, recommended");
     EXPECT_TRUE(Button("useOrderButton")->isEnabled());
 }
 

@@ -157,7 +157,7 @@ std::unique_ptr<QChart> MakeResidualChart(const FitPlotData& data) {
     outliers->replace(flagged);
     auto* x = Axis("Raw reading", data.rawMin, data.rawMax);
     if (data.s) bound = std::max(bound, 2 * *data.s);
-    auto* y = Axis("Difference (calculated \u2212 reference)", -bound, bound);
+    auto* y = Axis("Difference (calc. \u2212 ref.)", -bound, bound);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     Attach(*chart, differences, x, y);

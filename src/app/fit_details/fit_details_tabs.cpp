@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
@@ -33,6 +34,9 @@ QTableWidget* NewTable(const char* name, const QStringList& headers, const QStri
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setTabKeyNavigation(false);
     table->horizontalHeader()->setStretchLastSection(true);
+    // Rows one line of text high, so five orders and the statistics fit a 480-pixel window.
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     return table;
 }
 
@@ -68,8 +72,9 @@ void FillTable(QTableWidget& table, const std::vector<std::vector<std::string>>&
 void FitTableHeight(QTableWidget& table) {
     int height = table.horizontalHeader()->sizeHint().height() + 2 * table.frameWidth();
     for (int r = 0; r < table.rowCount(); ++r) height += table.rowHeight(r);
-    // Room for the horizontal scroll bar when the columns are wider than the page.
-    height += table.horizontalScrollBar()->sizeHint().height();
+    // Room for the horizontal scroll bar when the columns may be wider than the page.
+    if (table.horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += table.horizontalScrollBar()->sizeHint().height();
     table.setFixedHeight(height);
 }
 
@@ -93,7 +98,9 @@ ResidualsTab BuildResidualsTab() {
     sideLayout->setContentsMargins(4, 0, 0, 0);
     tab.outliers = Named(new QListWidget, "outlierList",
                          "Select an entry to see its row and its line in the editor");
-    auto* label = Buddy("Suspected ou&tliers (|standardized residual| > 3):", tab.outliers);
+    tab.outliers->setWordWrap(true);
+    tab.outliers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* label = Buddy("Suspected ou&tliers, where |standardized residual| > 3:", tab.outliers);
     label->setWordWrap(true);
     tab.pointInfo = Named(new QLabel("Point at a point of the chart to see its row."), "pointInfo");
     tab.pointInfo->setWordWrap(true);
@@ -111,16 +118,22 @@ ResidualsTab BuildResidualsTab() {
 
 EvidenceTab BuildEvidenceTab() {
     EvidenceTab tab{};
-    tab.page = new QWidget;
-    auto* layout = new QVBoxLayout(tab.page);
+    // The tables keep their heights; a low window scrolls the page instead of squeezing them.
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    tab.page = scroll;
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(content);
     tab.coefficients = NewTable(
-        "coefficientTable",
-        {"Coefficient", "Report value", "Exact value", "Standard uncertainty", "Trust digits"},
+        "coefficientTable", {"Coefficient", "Report", "Exact", "u (standard)", "Trust digits"},
         "The report's coefficients against the exact least-squares values, with their standard "
         "uncertainties");
     tab.statistics = NewTable("statisticsTable", {"Statistic", "Value"},
                               "The statistics of the fit: counts, s, R\u00b2, condition number");
     tab.statistics->setSelectionMode(QAbstractItemView::NoSelection);
+    tab.statistics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tab.message = Named(new QLabel, "evidenceMessage");
     tab.message->setWordWrap(true);
     tab.message->setStyleSheet("color: #b00000; font-weight: bold");
@@ -148,13 +161,15 @@ OrdersTab BuildOrdersTab() {
                          "Select the highlighted order in the main window's order list and "
                          "calculate");
     auto* row = new QHBoxLayout;
-    auto* legend = new QLabel("Recommended: highlighted. In use: the order of the report.");
+    auto* legend =
+        new QLabel("\u2605 recommended (highlighted); \u25c0 in use: the order of the report.");
     legend->setWordWrap(true);
     row->addWidget(legend, 1);
     row->addWidget(tab.useOrder);
     layout->addWidget(Buddy("Or&ders 1 to 5 (choose one with the arrow keys):", tab.table));
-    layout->addWidget(tab.table, 1);
+    layout->addWidget(tab.table);
     layout->addLayout(row);
+    layout->addStretch(1);
     return tab;
 }
 

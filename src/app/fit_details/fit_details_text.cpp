@@ -35,7 +35,7 @@ QString SuggestedName(const QString& inputPath, const QString& extension) {
 QString OutlierText(const PlotPoint& point) {
     return QStringLiteral("line %1: difference %2")
         .arg(point.line)
-        .arg(Number(point.difference, 6));
+        .arg(Number(point.difference, 4));
 }
 
 QString PointText(const PlotPoint& point) {
@@ -48,11 +48,18 @@ QString PointText(const PlotPoint& point) {
 }
 
 QString OrderLabel(int order, int recommended, int inUse) {
+    QString label = QString::number(order);
+    if (order == recommended) label += QStringLiteral(" \u2605");
+    if (order == inUse) label += QStringLiteral(" \u25c0");
+    return label;
+}
+
+QString OrderMarksText(int order, int recommended, int inUse) {
     QStringList marks;
     if (order == inUse) marks << "in use";
     if (order == recommended) marks << "recommended";
-    const QString number = QString::number(order);
-    return marks.isEmpty() ? number : number + " (" + marks.join(", ") + ')';
+    return QStringLiteral("Order %1").arg(order) +
+           (marks.isEmpty() ? QString() : ": " + marks.join(", "));
 }
 
 std::vector<std::vector<std::string>> StatisticsRows(const std::vector<std::string>& lines) {

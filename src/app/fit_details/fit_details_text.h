@@ -5,7 +5,9 @@
 //   SuggestedName("/data/probe.CID", "png")        -> "/data/probe-fit.png"
 //   SuggestedName("", "json")                      -> "fit.json"
 //   OutlierText(point at line 19, difference -0.05) -> "line 19: difference -0.05"
-//   OrderLabel(3, recommended 3, in use 2)         -> "3 (recommended)"
+//   OrderLabel(3, recommended 3, in use 2)         -> "3 \u2605" (a star: recommended)
+//   OrderLabel(2, recommended 3, in use 2)         -> "2 \u25c0" (a pointer: in use)
+//   OrderMarksText(2, recommended 2, in use 2)     -> "Order 2: in use, recommended"
 //   StatisticsRows({"n = 7, p = 3, \u03bd = 4", "s = 0.1  (why)"})
 //       -> {"n", "7"}, {"p", "3"}, {"\u03bd", "4"}, {"s", "0.1  (why)"}
 #include <QString>
@@ -31,8 +33,11 @@ QString SuggestedName(const QString& inputPath, const QString& extension);
 QString OutlierText(const PlotPoint& point);
 QString PointText(const PlotPoint& point);
 
-// The Order column of the order table: the order with "recommended" and "in use" as they hold.
+// The Order column of the order table: the order with a star when recommended and a pointer
+// when in use (narrow, so the p column fits a 640-pixel window); the same in words for its tip
+// and for screen readers.
 QString OrderLabel(int order, int recommended, int inUse);
+QString OrderMarksText(int order, int recommended, int inUse);
 
 // The evidence's statistics lines as (name, value) rows of a table.
 std::vector<std::vector<std::string>> StatisticsRows(const std::vector<std::string>& lines);

@@ -279,7 +279,10 @@ void FitDetailsWindow::ShowOrders() {
     const auto& rows = evidence_->orders.rows;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const int order = rows[static_cast<std::size_t>(r)].order;
-        table.item(r, 0)->setText(OrderLabel(order, recommended, inUse));
+        QTableWidgetItem* item = table.item(r, 0);
+        item->setText(OrderLabel(order, recommended, inUse));
+        item->setToolTip(OrderMarksText(order, recommended, inUse));
+        item->setData(Qt::AccessibleTextRole, item->toolTip());
         if (order == recommended) MarkRow(table, r, true, QColor(0xff, 0xf2, 0xa8));
         // The order of the report is the row the user stands on, also after "Use this order".
         if (order == inUse) {
