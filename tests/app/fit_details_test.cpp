@@ -7,6 +7,7 @@
 // Expected values come from exact least squares worked out apart from the program (rational
 // arithmetic, F table at 5 %) and from the textbook formulas of the straight line.
 #include <QBuffer>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -301,6 +302,16 @@ TEST_F(FitDetails, EvaluatesReadingsAndRefusesOthers) {
         }
     }
     std::setlocale(LC_ALL, "C");
+    // Beyond the range only when asked, and then said in words.
+    field->setText("25");
+    EXPECT_TRUE(result->text().contains("outside the calibrated range"))
+        << result->text().toStdString();
+    EXPECT_FALSE(result->text().contains("extrapolated"));
+    Part<QCheckBox>("extrapolateBox")->setChecked(true);
+    EXPECT_TRUE(result->text().contains(u'\u00b1')) << result->text().toStdString();
+    EXPECT_TRUE(result->text().contains("extrapolated")) << result->text().toStdString();
+    field->setText("10");
+    EXPECT_FALSE(result->text().contains("extrapolated")) << result->text().toStdString();
 }
 
 TEST_F(FitDetails, ExactFitHasNoUncertainty) {
@@ -394,12 +405,13 @@ TEST_F(FitDetails, SavesSvgHoldingThePoints) {
     }
     ExpectImageOf(upper, references);
     ExpectImageOf(lower, differences);
-    // The two charts share their x axis on the page: one reading, one column.
+    // The two charts share their x axis on the page: one reading, one column (to the half pixel
+    // that whole-pixel margins allow).
     ASSERT_EQ(upper.size(), lower.size());
     const auto byX = [](QPointF a, QPointF b) { return a.x() < b.x(); };
     std::sort(upper.begin(), upper.end(), byX);
     std::sort(lower.begin(), lower.end(), byX);
-    for (std::size_t i = 0; i < upper.size(); ++i) EXPECT_NEAR(upper[i].x(), lower[i].x(), 0.05);
+    for (std::size_t i = 0; i < upper.size(); ++i) EXPECT_NEAR(upper[i].x(), lower[i].x(), 0.5);
 }
 
 TEST_F(FitDetails, SavesPngOfTheStatedSizeAndPdfWithText) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/fit_details/fit_charts.h"
 
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPen>
@@ -187,14 +189,20 @@ void LayOutChart(QChart& chart, QGraphicsScene& scene, const QSizeF& size) {
     scene.addItem(&chart);
     chart.setGeometry(QRectF(QPointF(0, 0), size));
     scene.setSceneRect(QRectF(QPointF(0, 0), size));
+    // Laid out now, not at the next turn of the event loop, so the plot area is known.
+    if (chart.layout() != nullptr) chart.layout()->activate();
 }
 
 void AlignPlotAreas(QChart& upper, QChart& lower) {
-    const QRectF a = upper.plotArea(), b = lower.plotArea();
-    const qreal left = std::max(a.left(), b.left()), right = std::min(a.right(), b.right());
-    if (right <= left) return;
-    upper.setPlotArea(QRectF(left, a.top(), right - left, a.height()));
-    lower.setPlotArea(QRectF(left, b.top(), right - left, b.height()));
+    // The chart with the narrower axis labels takes the difference as extra margin; its axes
+    // and grid follow, as they do not after setPlotArea.
+    const qreal shift = lower.plotArea().left() - upper.plotArea().left();
+    QChart& narrower = shift > 0 ? upper : lower;
+    const int extra = static_cast<int>(std::lround(std::abs(shift)));
+    if (extra == 0) return;
+    narrower.setMargins(narrower.margins() + QMargins(extra, 0, 0, 0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (narrower.layout() != nullptr) narrower.layout()->activate();
 }
 
 }  // namespace vemtra
