@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/fit_details_window.h"
+#include "app/fit_details/fit_details_window.h"
 #include "form_fixture.h"
 #include "support/process_runner.h"
 
