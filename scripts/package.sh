@@ -22,6 +22,7 @@ esac
 # Debian's own compiler and linker flags (fortify, stack protector, relro, bindnow); CMake
 # reads CXXFLAGS and LDFLAGS only, so the preprocessor flags join the compiler's. Run from the
 # source folder, so that their file-prefix map leaves no build path in the binaries.
+"$root/scripts/setup.sh" --package
 cd "$root"
 CXXFLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) \
 $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)"

@@ -6,7 +6,7 @@
 # UndefinedBehaviorSanitizer; then a bounded fuzz pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --test
 export QT_QPA_PLATFORM=offscreen
 
 # Every C++ source laid out as .clang-format says; clang-format -i on a file lays it out.

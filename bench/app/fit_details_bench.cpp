@@ -13,8 +13,8 @@
 
 #include "app/calib_form.h"
 #include "app/dialogs.h"
-#include "app/fit_details_window.h"
-#include "app/fit_export.h"
+#include "app/fit_details/fit_details_window.h"
+#include "app/fit_details/fit_export.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void BM_ExportBothPlotsToSvg(benchmark::State& state) {
     FitDetailsWindow* window = main.form.openFitDetails();
     std::int64_t bytes = 0;
     for (auto _ : state)
-        bytes = vemtra::PlotBytes(window->plotData(), vemtra::PlotFormat::Svg).size();
+        bytes = vemtra::PlotBytes(window->plotData(), vemtra::PlotFormat::Svg, "bench").size();
     state.counters["svg_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ExportBothPlotsToSvg)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process timing and peak memory of vemtra-calc on the largest input the run takes:
 # 6145 data lines at 5th order with comments (the same curve as bench/core/run_bench.cpp).
-# Goals on the 2-core machine: under 30 ms per process and under 20 MB peak memory.
+# Goals on the 2-core machine: under 30 ms per process and under 20 MB peak memory; with the
+# evidence (--evidence, --format json) at most 1.5 times the CPU time of the plain run (user +
+# system, the median of side-by-side runs, taken in turns so that other load hits all alike).
 #
 #   bench/cli/run_bench.sh [path/to/vemtra-calc]
 #
@@ -46,3 +48,30 @@ done
 
 echo "mean wall time per process: $mean_ms ms (goal under 30 ms)"
 echo "peak resident memory: $((peak_kb / 1024)) MB ($peak_kb KB; goal under 20 MB)"
+
+# The evidence against the plain report, in turns. GNU time counts in 10 ms steps, so each
+# figure is the CPU time of a batch of 5 processes, divided by 5.
+rounds=${VEMTRA_BENCH_ROUNDS:-15}
+declare -A cpu
+variants=(plain evidence json)
+for ((r = 0; r < rounds; ++r)); do
+    for v in "${variants[@]}"; do
+        case $v in
+            plain) extra="" ;;
+            evidence) extra="--evidence" ;;
+            json) extra="--format json" ;;
+        esac
+        t=$(/usr/bin/time -f "%U %S" sh -c 'for i in 1 2 3 4 5; do
+                "$0" --order 5 $1 --output "$2" "$3" || exit 1; done' \
+            "$calc" "$extra" "$work/out.txt" "$input" 2>&1 >/dev/null | tail -1)
+        cpu[$v]+="$(LC_ALL=C awk '{ printf "%.1f", ($1 + $2) * 1000 / 5 }' <<<"$t") "
+    done
+done
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+plain=$(median "${cpu[plain]}")
+for v in evidence json; do
+    m=$(median "${cpu[$v]}")
+    echo "CPU per process, $v: $m ms against $plain ms plain (median of $rounds):" \
+        "$(LC_ALL=C awk -v a="$m" -v b="$plain" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }')" \
+        "times (goal at most 1.5)"
+done

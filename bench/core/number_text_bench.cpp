@@ -102,8 +102,11 @@ void BM_TableTexts(benchmark::State& state) {
     for (auto _ : state)
         for (const Row& r : rows) {
             benchmark::DoNotOptimize(PadField(GeneralText(r.raw, 16), 12, 3));
-            benchmark::DoNotOptimize(PadField("+" + GeneralText(r.reference, 7), 12, 6));
-            benchmark::DoNotOptimize(PadField("+" + GeneralText(r.calculated, 7), 12, 6));
+            // Appended, not "+" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+            benchmark::DoNotOptimize(
+                PadField(std::string("+").append(GeneralText(r.reference, 7)), 12, 6));
+            benchmark::DoNotOptimize(
+                PadField(std::string("+").append(GeneralText(r.calculated, 7)), 12, 6));
             benchmark::DoNotOptimize(FixedText(r.difference, 11, 6));
         }
     state.SetItemsProcessed(state.iterations() * rows.size());

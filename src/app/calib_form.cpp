@@ -8,13 +8,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <algorithm>
 #include <new>
 
 #include "app/compact_style.h"
 #include "app/document_commands.h"
-#include "app/fit_details_window.h"
-#include "app/fit_source.h"
+#include "app/fit_details/fit_details_window.h"
+#include "app/fit_details/fit_source.h"
 #include "app/form_layout.h"
 #include "app/guarded_command.h"
 #include "app/pane_box.h"
@@ -71,7 +72,10 @@ class FormFitSource : public QObject, public FitSource {
         setObjectName("FitDetailsSource");
     }
     std::optional<RunResult> lastRun() const override { return form_.lastRun(); }
+    QString inputPath() const override { return form_.inputPath(); }
+    int orderAsked() const override { return form_.lastOrderAsked(); }
     void selectOrderAndCalculate(int order) override { form_.selectOrderAndCalculate(order); }
+    void selectLine(int line) override { form_.selectEditorLine(line); }
 
   private:
     TCalib_Form& form_;
@@ -251,6 +255,8 @@ void TCalib_Form::Saveas1Click() {
 
 void TCalib_Form::calc_btnClick() {
     lastRun_.reset();
+    // With no item selected the run takes the 2nd order.
+    lastOrderAsked_ = OrderComboBox1->currentIndex() >= 0 ? OrderComboBox1->currentIndex() + 1 : 2;
     Guarded([this] {
         WindowRunHost host(
             {*rawdataMemo, *OrderComboBox1, *ME_CheckBox, *Memo_out, *Results1->menuAction()},
@@ -264,6 +270,19 @@ void TCalib_Form::calc_btnClick() {
 void TCalib_Form::selectOrderAndCalculate(int order) {
     OrderComboBox1->setCurrentIndex(order - 1);
     calc_btnClick();
+}
+
+QString TCalib_Form::inputPath() const {
+    return document_->DocumentName();
+}
+
+void TCalib_Form::selectEditorLine(int line) {
+    const QTextBlock block = rawdataMemo->document()->findBlockByNumber(line - 1);
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    rawdataMemo->setTextCursor(cursor);
+    rawdataMemo->ensureCursorVisible();
 }
 
 void TCalib_Form::Writetofile1Click() {

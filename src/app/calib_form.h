@@ -46,6 +46,12 @@ class TCalib_Form : public QMainWindow {
     // show in their boxes, and the run may lower the order for too few points. Any other
     // order leaves no item selected, and the run then selects the 2nd order.
     void selectOrderAndCalculate(int order);
+    // The order (1..5) the last "calculate" was asked for, before too few points lowered it.
+    int lastOrderAsked() const { return lastOrderAsked_; }
+    // The file the caption names (loaded or saved); empty when the text has none.
+    QString inputPath() const;
+    // Selects editor line line (counted from 1) and scrolls to it; nothing beyond the text.
+    void selectEditorLine(int line);
     // The Results menu's "Fit details": one details window per main window, made on first
     // use and following every "calculate" from then on, raised afterwards.
     FitDetailsWindow* openFitDetails();
@@ -104,6 +110,7 @@ class TCalib_Form : public QMainWindow {
     Dialogs& dialogs_;
     DocumentCommands* document_;  // a child of the window
     std::optional<RunResult> lastRun_;
+    int lastOrderAsked_ = 2;
 };
 
 }  // namespace vemtra

@@ -69,6 +69,7 @@ void DocumentCommands::New() {
     editor_.setFocus();
     emit resultsDiscarded();
     OpenedFromFile = false;
+    documentName_.clear();
     emit saveCommandsEnabled(false, true);
     emit captionChanged(kNewCaption);
 }
@@ -129,6 +130,7 @@ void DocumentCommands::SetEditorDocument(const DocumentText& document, bool modi
 }
 
 void DocumentCommands::AnnounceFile(const QString& name) {
+    documentName_ = name;
     emit captionChanged(kCaptionPrefix + ('"' + name + '"'));
 }
 

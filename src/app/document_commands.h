@@ -49,6 +49,9 @@ class DocumentCommands : public QObject {
     bool MaybeSave();
 
     bool IsOpenedFromFile() const { return OpenedFromFile; }
+    // The file the caption names: the one loaded or last saved to; empty before any and after
+    // New.
+    const QString& DocumentName() const { return documentName_; }
     // The dialogs as Open, Save as and Write to file show them; each holds its last name.
     const FileDialogSettings& OpenDialog() const { return OpenCIDDialog; }
     const FileDialogSettings& SaveDialog() const { return SaveCIDDialog; }
@@ -76,6 +79,7 @@ class DocumentCommands : public QObject {
     FileDialogSettings OpenCIDDialog;  // its file name is the document file name
     FileDialogSettings SaveCIDDialog;  // its file name is the proposed save name
     FileDialogSettings SaveTXTDialog;  // its file name is the proposed results file name
+    QString documentName_;
 };
 
 }  // namespace vemtra

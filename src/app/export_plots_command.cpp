@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/export_plots_options.h"
-#include "app/fit_export.h"
-#include "app/fit_plot_data.h"
+#include "app/fit_details/fit_export.h"
+#include "app/fit_details/fit_plot_data.h"
 #include "app/window_arguments.h"
 #include "core/exit_status.h"
 #include "core/fit_evidence.h"
@@ -57,8 +57,9 @@ int ExportPlotsOf(const std::vector<std::string_view>& args) {
         }
         // The charts need no evidence; without it they lack only s and the outliers.
         if (!evidence) Note("no fit evidence (" + evidenceError + "): plots without s");
-        ExportPlots(MakePlotData(input.result, evidence ? &*evidence : nullptr),
-                    QString::fromLocal8Bit(options.output.c_str()));
+        const FitPlotData data = MakePlotData(input.result, evidence ? &*evidence : nullptr);
+        ExportPlots(data, QString::fromLocal8Bit(options.output.c_str()),
+                    PictureCaption(QString::fromLocal8Bit(options.input.c_str()), data.order));
     } catch (const PlatformError& error) {
         return Fail(error.what(), kExitPlatformError);
     } catch (const std::bad_alloc&) {

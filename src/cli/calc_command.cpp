@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -46,7 +47,14 @@ std::string CoefficientLines(const RunResult& result) {
 }
 
 void AppendLines(std::string& bytes, const std::vector<std::string>& lines, const char* lineEnd) {
-    for (const std::string& line : lines) bytes += line + lineEnd;
+    // One allocation for a block of thousands of lines, not one per doubling.
+    std::size_t size = bytes.size();
+    for (const std::string& line : lines) size += line.size() + std::strlen(lineEnd);
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += lineEnd;
+    }
 }
 
 // The blocks asked for after the report (or the coefficient lines), each set off by an empty
@@ -178,7 +186,7 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
     switch (options.format) {
         case OutputFormat::Json:
             return FitJsonText(
-                FitJson({input, options.order, options.meOffset, status, &run, evidence}));
+                FitJsonSource{input, options.order, options.meOffset, status, &run, evidence});
         case OutputFormat::Csv:
             return evidence != nullptr ? PointTableCsv(run.result, evidence) : "";
         case OutputFormat::C:
@@ -186,13 +194,9 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
             break;
     }
     if (evidence == nullptr) return "";
-    // Firmware must never receive a curve that no points determine.
-    if (run.result.points.empty() || evidence->singular) {
+    if (const std::string refusal = CHeaderRefusal(run.result, evidence); !refusal.empty()) {
         status = kExitRefused;
-        WriteText(err, std::string("no C header: ") +
-                           (run.result.points.empty() ? "the input has no data points"
-                                                      : std::string("singular: ") + kSingularReason) +
-                           "\n");
+        WriteText(err, "no C header: " + refusal + "\n");
         return "";
     }
     return CHeaderOf(run.result, evidence, input);
@@ -212,7 +216,8 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         return kExitReport;
     }
     if (!parsed.error.empty()) {
-        WriteText(err, "vemtra-calc: " + parsed.error + "\nTry 'vemtra-calc --help' for more information.\n");
+        WriteText(err, "vemtra-calc: " + parsed.error +
+                           "\nTry 'vemtra-calc --help' for more information.\n");
         return kExitUsage;
     }
 

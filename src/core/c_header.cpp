@@ -105,8 +105,12 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
         (run.offset ? "the ME offset 32768 is subtracted from the raw reading.\n" : "no offset.\n");
     h += " *\n";
     std::string sum = "c[0]";
-    for (int j = 1; j <= order; ++j)
-        sum += " + c[" + std::to_string(j) + "]*x" + (j > 1 ? "^" + std::to_string(j) : "");
+    // Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an overlapping
+    // copy (a false -Wrestrict warning).
+    for (int j = 1; j <= order; ++j) {
+        sum.append(" + c[").append(std::to_string(j)).append("]*x");
+        if (j > 1) sum.append("^").append(std::to_string(j));
+    }
     h += " * value = " + sum + ",  x = raw - " + macro + "_OFFSET\n";
     h += " * The coefficient arrays are in ASCENDING power order: c[k] multiplies x^k.\n";
     h += " * The long double form holds the report's 80-bit coefficients exactly (x87 extended\n";
@@ -166,6 +170,13 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
     h += horner("long double", "_ld");
     h += "#endif /* " + macro + "_H */\n";
     return h;
+}
+
+std::string CHeaderRefusal(const RunResult& run, const FitEvidence* evidence) {
+    if (run.points.empty()) return "the input has no data points";
+    if (evidence != nullptr && evidence->singular)
+        return std::string("singular: ") + kSingularReason;
+    return {};
 }
 
 std::string CHeaderOf(const RunResult& run, const FitEvidence* evidence,

@@ -37,6 +37,11 @@ struct CHeaderSource {
 // For a run that ended with a report.
 std::string CHeader(const RunResult& run, const CHeaderSource& source);
 
+// Why no header may be made of this run: "the input has no data points", or "singular: ..."
+// when the points do not determine the curve; empty when a header may be made. Firmware must
+// never receive a curve that no points determine.
+std::string CHeaderRefusal(const RunResult& run, const FitEvidence* evidence);
+
 // The same generated now (GeneratedTime), with the report's standard deviation and, when the
 // evidence (may be nullptr) gives it, s.
 std::string CHeaderOf(const RunResult& run, const FitEvidence* evidence,

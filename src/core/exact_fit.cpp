@@ -102,6 +102,14 @@ mpf_class ScaledFloat(const mpz_class& integer, long exponent) {
 void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& x,
                    mpz_class& value) {
     value = 0;
+    if (mpz_fits_slong_p(x.get_mpz_t())) {  // the usual raw readings: a one-word multiplier
+        const long small = mpz_get_si(x.get_mpz_t());
+        for (std::size_t k = coefficients.size(); k-- > 0;) {
+            mpz_mul_si(value.get_mpz_t(), value.get_mpz_t(), small);
+            mpz_add(value.get_mpz_t(), value.get_mpz_t(), coefficients[k].get_mpz_t());
+        }
+        return;
+    }
     for (std::size_t k = coefficients.size(); k-- > 0;) {
         mpz_mul(value.get_mpz_t(), value.get_mpz_t(), x.get_mpz_t());
         mpz_add(value.get_mpz_t(), value.get_mpz_t(), coefficients[k].get_mpz_t());
@@ -143,8 +151,13 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
         const mpz_class& x = scaled.x[i] = ShiftLeft(xs[i].integer, xs[i].exponent - scaled.ex);
         const mpz_class& y = scaled.y[i] = ShiftLeft(ys[i].integer, ys[i].exponent - scaled.ey);
         power = 1;
+        const bool small = mpz_fits_slong_p(x.get_mpz_t()) != 0;
+        const long smallX = small ? mpz_get_si(x.get_mpz_t()) : 0;
         for (int k = 0; k <= kMaxPower; ++k) {
-            if (k > 0) mpz_mul(power.get_mpz_t(), power.get_mpz_t(), x.get_mpz_t());
+            if (k > 0 && small)
+                mpz_mul_si(power.get_mpz_t(), power.get_mpz_t(), smallX);
+            else if (k > 0)
+                mpz_mul(power.get_mpz_t(), power.get_mpz_t(), x.get_mpz_t());
             scaled.powerSums[k] += power;
             if (k <= kMaxEvidenceOrder)
                 mpz_addmul(scaled.momentSums[k].get_mpz_t(), power.get_mpz_t(), y.get_mpz_t());
@@ -191,6 +204,14 @@ ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResidua
         for (int k = 0; k < p; ++k)
             solution.numerator[j] += solution.adjugate[j][k] * points.momentSums[k];
 
+    // sum R_i^2 = det (det sum Y^2 - numerator . b), as S numerator = det b: no pass over the
+    // points needed.
+    mpz_class dot;
+    for (int k = 0; k < p; ++k)
+        mpz_addmul(dot.get_mpz_t(), solution.numerator[k].get_mpz_t(),
+                   points.momentSums[k].get_mpz_t());
+    solution.rssNumerator = solution.det * (solution.det * points.sumY2 - dot);
+
     const std::size_t n = points.y.size();
     if (keepResiduals) solution.residual.resize(n);
     mpz_class scratch;
@@ -201,13 +222,32 @@ ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResidua
         HornerInteger(solution.numerator, points.x[i], r);
         mpz_neg(r.get_mpz_t(), r.get_mpz_t());
         mpz_addmul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[i].get_mpz_t());
-        mpz_addmul(solution.rssNumerator.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
         if (i == 0 || mpz_cmpabs(r.get_mpz_t(), largest.get_mpz_t()) > 0) {
             mpz_abs(largest.get_mpz_t(), r.get_mpz_t());
             solution.largestResidual = i;
         }
     }
     return solution;
+}
+
+mpz_class TotalSquaresTimesN(const ScaledPoints& points) {
+    const mpz_class n = static_cast<unsigned long>(points.y.size());
+    return n * points.sumY2 - points.sumY * points.sumY;
+}
+
+std::optional<long double> AdjustedRSquared(const ScaledPoints& points,
+                                            const ExactSolution& solution, int nu) {
+    const mpz_class tssN = TotalSquaresTimesN(points);
+    const long n = static_cast<long>(points.y.size());
+    if (nu <= 0 || tssN == 0) return std::nullopt;
+    // RSS = rssNum / det^2, TSS = tssN / n (common 2^(2 ey) cancels).
+    const mpz_class den = solution.det * solution.det * tssN * nu;
+    const mpz_class num = den - solution.rssNumerator * n * (n - 1);
+    return RoundRatio(num, den, 0);
+}
+
+long double MaxAbsDifference(const ScaledPoints& points, const ExactSolution& solution) {
+    return RoundRatio(solution.largestAbsResidual, solution.det, points.ey);
 }
 
 long double NormalConditionNumber(const ScaledPoints& points, const ExactSolution& solution) {

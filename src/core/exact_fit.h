@@ -11,6 +11,7 @@
 // b = (24, 62), det = 20, numerators (0, 80): A = (0, 4); R = (20, -20, -20, 20).
 #include <gmpxx.h>
 
+#include <optional>
 #include <vector>
 
 #include "core/calculation_run.h"
@@ -62,6 +63,16 @@ struct ExactFitState {
     int nu = 0;
     ExactSolution solution;  // without the residuals
 };
+
+// TSS * n / 2^(2 ey) = n sum Y^2 - (sum Y)^2, an integer.
+mpz_class TotalSquaresTimesN(const ScaledPoints& points);
+
+// 1 - (RSS / nu) / (TSS / (n - 1)); none when nu == 0 or TSS == 0.
+std::optional<long double> AdjustedRSquared(const ScaledPoints& points,
+                                            const ExactSolution& solution, int nu);
+
+// The largest |r_i|, rounded.
+long double MaxAbsDifference(const ScaledPoints& points, const ExactSolution& solution);
 
 // Condition number of the normal matrix X'X in the fit's units (2-norm): the largest
 // eigenvalue of X'X times the largest of its inverse, both by Jacobi rotations in 256-bit

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/platform_error.h"
@@ -59,6 +60,97 @@ bool ScaledQuotient(const mpz_class& n, const mpz_class& d, long shift, mpz_clas
     return remainder != 0;
 }
 
+// A quick answer for the common case: the quotient to 113 bits in binary128 arithmetic, from
+// the leading 113 bits of each operand, is within a relative 2^-109 of the exact quotient (two
+// truncations and one division; a root adds one Newton step from the 64-bit root). When no
+// rounding boundary of the 80-bit format (a midpoint between neighbours) lies that close, the
+// nearest 80-bit value of the approximation is the one of the exact value; otherwise the exact
+// route decides. So the answer is always the exact route's.
+__extension__ typedef __float128 Quad;
+__extension__ typedef unsigned __int128 Bits128;
+constexpr int kQuadFraction = 112;  // fraction bits of binary128
+constexpr Bits128 kQuadOne = Bits128{16383} << kQuadFraction;
+constexpr Bits128 kFractionMask = (Bits128{1} << kQuadFraction) - 1;
+// Bits of a 113-bit significand below the 64 the 80-bit format keeps, and how close to their
+// half (the midpoint) the approximation may come: the error is at most 16 of its last units.
+constexpr int kDroppedBits = 113 - 64;
+constexpr std::uint64_t kDroppedHalf = std::uint64_t{1} << (kDroppedBits - 1);
+constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
+constexpr std::uint64_t kGuard = std::uint64_t{1} << 14;
+
+// The first 113 bits of |v| (the rest dropped) as a value in [1, 2): |v| ~ leading * 2^scale.
+Quad Leading(const mpz_class& v, long& scale) {
+    const mpz_srcptr z = v.get_mpz_t();
+    const long limbs = static_cast<long>(mpz_size(z));
+    const long bits = static_cast<long>(mpz_sizeinbase(z, 2));
+    auto limb = [&](long i) {
+        return i >= 0 ? static_cast<Bits128>(mpz_getlimbn(z, i)) : Bits128{0};
+    };
+    const long top = limbs - 1;
+    const long topBits = bits - 64 * top;  // 1..64 bits in the highest limb
+    const Bits128 high = (limb(top) << 64) | limb(top - 1);
+    Bits128 leading;
+    if (bits <= 113) {
+        leading = (limbs >= 2 ? high : limb(0)) << (113 - bits);
+    } else if (topBits + 64 >= 113) {
+        leading = high >> (topBits + 64 - 113);
+    } else {  // the highest two limbs hold fewer than 113 bits: the rest from the third
+        const long more = 113 - 64 - topBits;
+        leading = (high << more) | (limb(top - 2) >> (64 - more));
+    }
+    scale = bits - 1;
+    const Bits128 encoded = kQuadOne | (leading & kFractionMask);
+    Quad value;
+    std::memcpy(&value, &encoded, sizeof value);
+    return value;
+}
+
+// The 80-bit value nearest approximation * 2^scale (approximation positive and normal), when
+// every value within the tolerance around the approximation has that same nearest value; false
+// otherwise, and outside the normal range.
+bool RoundNear(Quad approximation, long scale, long double& result) {
+    Bits128 encoded;
+    std::memcpy(&encoded, &approximation, sizeof encoded);
+    const long biased = static_cast<long>(encoded >> kQuadFraction) & 0x7FFF;
+    const Bits128 significand = (encoded & kFractionMask) | (Bits128{1} << kQuadFraction);
+    const auto dropped = static_cast<std::uint64_t>(significand) & kDroppedMask;
+    if (dropped > kDroppedHalf - kGuard && dropped < kDroppedHalf + kGuard) return false;
+    auto kept = static_cast<std::uint64_t>(significand >> kDroppedBits);
+    long exponent = biased - 16383 - 63 + scale;  // of the kept significand's last bit
+    if (dropped > kDroppedHalf && ++kept == 0) {  // rounded up to the next power of two
+        kept = std::uint64_t{1} << 63;
+        ++exponent;
+    }
+    if (exponent + 63 < -16300 || exponent + 63 > 16300) return false;
+    result = std::ldexp(static_cast<long double>(kept), static_cast<int>(exponent));
+    return true;
+}
+
+bool QuickRatio(const mpz_class& numerator, const mpz_class& denominator, long exponent,
+                long double& magnitude) {
+    long numeratorScale = 0, denominatorScale = 0;
+    const Quad n = Leading(numerator, numeratorScale);
+    const Quad d = Leading(denominator, denominatorScale);
+    return RoundNear(n / d, numeratorScale - denominatorScale + exponent, magnitude);
+}
+
+bool QuickSqrtRatio(const mpz_class& numerator, const mpz_class& denominator, long exponent,
+                    long double& magnitude) {
+    long numeratorScale = 0, denominatorScale = 0;
+    const Quad n = Leading(numerator, numeratorScale);
+    const Quad d = Leading(denominator, denominatorScale);
+    Quad q = n / d;
+    long scale = numeratorScale - denominatorScale + exponent;
+    if (scale % 2 != 0) {  // an even power of two leaves the root exactly
+        q *= 2;
+        --scale;
+    }
+    // The 64-bit root is within 2^-63; one Newton step squares that error.
+    const auto seed = static_cast<Quad>(std::sqrt(static_cast<long double>(q)));
+    const Quad root = (seed + q / seed) * static_cast<Quad>(0.5);
+    return RoundNear(root, scale / 2, magnitude);
+}
+
 }  // namespace
 
 ScaledInteger ToScaledInteger(long double value) {
@@ -91,6 +183,8 @@ long double RoundRatio(const mpz_class& numerator, const mpz_class& denominator,
     if (denominator == 0) throw PlatformError(kFloatingPointDivisionByZero);
     if (numerator == 0) return 0.0L;
     const bool negative = (sgn(numerator) < 0) != (sgn(denominator) < 0);
+    if (long double quick = 0; QuickRatio(numerator, denominator, exponent, quick))
+        return negative ? -quick : quick;
     // floor(n * 2^shift / d) gets at least 67 bits.
     const long shift = kSignificandBits + 3 - (BitLength(numerator) - BitLength(denominator));
     thread_local mpz_class quotient;
@@ -109,6 +203,8 @@ long double RoundSqrtRatio(const mpz_class& numerator, const mpz_class& denomina
     if (numerator == 0) return 0.0L;
     if ((sgn(numerator) < 0) != (sgn(denominator) < 0))
         throw PlatformError(kInvalidFloatingPointOperation);
+    if (long double quick = 0; QuickSqrtRatio(numerator, denominator, exponent, quick))
+        return quick;
     // An odd power of two moves one factor 2 into the quotient: the root of 2^even is exact.
     const long odd = exponent % 2 != 0 ? 1 : 0;
     exponent -= odd;

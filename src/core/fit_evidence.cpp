@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/fit_evidence.h"
 
-#include <boost/math/distributions/fisher_f.hpp>
-#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <new>
 
 #include "core/exact_fit.h"
 #include "core/exact_rounding.h"
-#include "core/number_format.h"
 #include "core/platform_error.h"
 #include "core/report.h"
 #include "core/value_uncertainty.h"
@@ -16,13 +13,6 @@
 namespace vemtra {
 namespace {
 
-constexpr long double kSignificance = 0.05L;
-
-// Results out of range become 0 or infinity rather than exceptions; the arguments are always
-// in the distributions' domains here.
-using DistributionPolicy = boost::math::policies::policy<
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::underflow_error<boost::math::policies::ignore_error>>;
 constexpr int kMaxTrustDigits = 19;
 
 int TrustDigits(long double report, const mpq_class& exact) {
@@ -52,108 +42,6 @@ mpq_class ExactCoefficient(const ExactSolution& solution, long ex, long ey, int 
     else
         mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), -exponent);
     return value;
-}
-
-// Order summary of one exact solution.
-struct OrderFigures {
-    bool usable = false;  // nonsingular and nu >= 1
-    int nu = 0;
-    long double s = 0;
-    std::optional<long double> adjustedRSquared;
-    long double maxAbsDifference = 0;
-};
-
-// TSS * n / 2^(2 ey) = n sum Y^2 - (sum Y)^2, an integer.
-mpz_class TotalSquaresTimesN(const ScaledPoints& points) {
-    const mpz_class n = static_cast<unsigned long>(points.y.size());
-    return n * points.sumY2 - points.sumY * points.sumY;
-}
-
-// 1 - (RSS / nu) / (TSS / (n - 1)); none when nu == 0 or TSS == 0.
-std::optional<long double> AdjustedRSquared(const ScaledPoints& points,
-                                            const ExactSolution& solution, int nu) {
-    const mpz_class tssN = TotalSquaresTimesN(points);
-    const long n = static_cast<long>(points.y.size());
-    if (nu <= 0 || tssN == 0) return std::nullopt;
-    // RSS = rssNum / det^2, TSS = tssN / n (common 2^(2 ey) cancels).
-    const mpz_class den = solution.det * solution.det * tssN * nu;
-    const mpz_class num = den - solution.rssNumerator * n * (n - 1);
-    return RoundRatio(num, den, 0);
-}
-
-long double MaxAbsDifference(const ScaledPoints& points, const ExactSolution& solution) {
-    return RoundRatio(solution.largestAbsResidual, solution.det, points.ey);
-}
-
-// The comparison of orders 1 to 5; the solution of the fitted order, when among them, is
-// handed back so it is not solved twice.
-OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, ExactSolution& fitted) {
-    OrderComparison comparison;
-    const int n = static_cast<int>(points.y.size());
-    if (n < 1) return comparison;
-    // The order-0 fit (the mean) is the base of the first test: RSS_0 = TSS.
-    const mpz_class tssN = TotalSquaresTimesN(points);
-    mpq_class rssBelow(tssN, static_cast<unsigned long>(n));  // in units of 2^(2 ey)
-    rssBelow.canonicalize();
-    for (int order = 1; order <= kMaxEvidenceOrder; ++order) {
-        const int nu = n - order - 1;
-        if (nu < 1 || points.distinct < order + 1) break;
-        ExactSolution solution = SolveExact(points, order, order == fittedOrder);
-        if (solution.det == 0) break;
-        OrderRow row;
-        row.order = order;
-        row.nu = nu;
-        row.s =
-            RoundSqrtRatio(solution.rssNumerator, solution.det * solution.det * nu, 2 * points.ey);
-        row.adjustedRSquared = AdjustedRSquared(points, solution, nu);
-        row.maxAbsDifference = MaxAbsDifference(points, solution);
-        mpq_class rss(solution.rssNumerator, solution.det * solution.det);
-        rss.canonicalize();
-        if (rss == 0) {
-            if (rssBelow != 0) row.pValue = 0.0L;
-        } else {
-            const mpq_class f = (rssBelow - rss) * nu / rss;
-            const long double fValue = RoundRational(f);
-            if (std::isfinite(fValue)) {
-                row.fStatistic = fValue;
-                const boost::math::fisher_f_distribution<long double, DistributionPolicy>
-                    distribution(1, nu);
-                row.pValue = boost::math::cdf(boost::math::complement(distribution, fValue));
-            } else {
-                row.pValue = 0.0L;  // beyond the 80-bit range: as significant as it gets
-            }
-        }
-        comparison.rows.push_back(row);
-        rssBelow = rss;
-        if (order == fittedOrder) fitted = std::move(solution);
-    }
-    // The lowest order whose next term was tested and is not significant at 5 %; order 5 when
-    // every term up to it is. Nothing when the test that would decide was not made.
-    for (std::size_t i = 0; i < comparison.rows.size(); ++i) {
-        const bool last = i + 1 == comparison.rows.size();
-        if (last) {
-            // Order 5 is the highest; a curve through every point leaves a next term nothing
-            // to explain.
-            const int order = comparison.rows[i].order;
-            if (order == kMaxEvidenceOrder || comparison.rows[i].s == 0)
-                comparison.recommended = order;
-            else
-                comparison.noRecommendation =
-                    "every term tested is significant, and the term of order " +
-                    std::to_string(order + 1) +
-                    " could not be tested (it leaves no degree of freedom, or too few distinct "
-                    "rawdata values)";
-            break;
-        }
-        const std::optional<long double> next = comparison.rows[i + 1].pValue;
-        if (!next || *next >= kSignificance) {
-            comparison.recommended = comparison.rows[i].order;
-            break;
-        }
-    }
-    if (comparison.rows.empty() && n >= 1)
-        comparison.noRecommendation = "no order leaves a degree of freedom (nu >= 1)";
-    return comparison;
 }
 
 FitEvidence Compute(const RunResult& run) {
@@ -192,7 +80,7 @@ FitEvidence Compute(const RunResult& run) {
     }
     ExactSolution solution;
     evidence.orders = CompareOrders(points, run.order, solution);
-    if (solution.p == 0) solution = SolveExact(points, run.order);
+    if (solution.p == 0) solution = SolveExact(points, run.order, false);
     if (solution.det == 0) {
         evidence.singular = true;
         return evidence;
@@ -258,13 +146,16 @@ FitEvidence Compute(const RunResult& run) {
     for (int j = 0; j < p; ++j)
         for (int k = 0; k < p; ++k) g[static_cast<std::size_t>(j + k)] += solution.adjugate[j][k];
     evidence.points.reserve(static_cast<std::size_t>(n));
-    mpz_class h, term, rest, num, den;
+    mpz_class r, h, term, rest, num, den;
     const mpz_class det3Nu = det3 * nu;
     const mpz_class nuDet = solution.det * nu;
     for (int i = 0; i < n; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const FitPoint& point = run.points[index];
-        const mpz_class& r = solution.residual[index];
+        // R_i again, as SolveExact finds it: cheaper than keeping thousands of them.
+        HornerInteger(solution.numerator, points.x[index], r);
+        mpz_neg(r.get_mpz_t(), r.get_mpz_t());
+        mpz_addmul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[index].get_mpz_t());
         PointEvidence evidencePoint;
         evidencePoint.line = point.line;
         evidencePoint.x = point.x;
@@ -299,86 +190,10 @@ FitEvidence Compute(const RunResult& run) {
     state->ex = ex;
     state->ey = ey;
     state->nu = nu;
-    solution.residual.clear();
-    solution.residual.shrink_to_fit();
     state->solution = std::move(solution);
     evidence.exact = std::move(state);
     return evidence;
 }
-
-// x^power as an exact rational.
-mpq_class ExactPower(const mpq_class& x, int power) {
-    mpq_class result = 1;
-    for (int i = 0; i < power; ++i) result *= x;
-    return result;
-}
-
-mpq_class ExactValue(long double value) {
-    const ScaledInteger scaled = ToScaledInteger(value);
-    mpq_class result(scaled.integer);
-    if (scaled.exponent >= 0)
-        mpq_mul_2exp(result.get_mpq_t(), result.get_mpq_t(), scaled.exponent);
-    else
-        mpq_div_2exp(result.get_mpq_t(), result.get_mpq_t(), -scaled.exponent);
-    return result;
-}
-
-mpq_class TimesPowerOfTwo(mpq_class value, long exponent) {
-    if (exponent >= 0)
-        mpq_mul_2exp(value.get_mpq_t(), value.get_mpq_t(), exponent);
-    else
-        mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), -exponent);
-    return value;
-}
-
-// The prediction from the exact solution: value, u_c^2 and s^2 as exact rationals.
-Prediction PredictExact(const ExactFitState& state, long double x) {
-    const ExactSolution& solution = state.solution;
-    const int p = solution.p;
-    // X = x * 2^-ex, so that the scaled integer forms apply unchanged.
-    const mpq_class scaledX = TimesPowerOfTwo(ExactValue(x), -state.ex);
-    mpq_class value = 0;
-    for (int k = 0; k < p; ++k) value += solution.numerator[k] * ExactPower(scaledX, k);
-    value /= solution.det;
-    mpq_class h = 0;
-    for (int j = 0; j < p; ++j)
-        for (int k = 0; k < p; ++k) h += solution.adjugate[j][k] * ExactPower(scaledX, j + k);
-    const mpz_class det2 = solution.det * solution.det;
-    mpq_class s2(solution.rssNumerator, det2 * state.nu);
-    s2.canonicalize();
-    const mpq_class curve2 = s2 * h / solution.det;
-    const mpq_class prediction2 = curve2 + s2;
-    Prediction prediction;
-    prediction.value = RoundRational(value, state.ey);
-    prediction.curveUncertainty = RoundSqrtRatio(curve2.get_num(), curve2.get_den(), 2 * state.ey);
-    prediction.predictionUncertainty =
-        RoundSqrtRatio(prediction2.get_num(), prediction2.get_den(), 2 * state.ey);
-    return prediction;
-}
-
-// From the rounded coefficients and covariance, when no exact solution came with them.
-Prediction PredictRounded(const FitEvidence& evidence, long double x) {
-    Prediction prediction;
-    const std::size_t p = evidence.coefficients.size();
-    std::vector<long double> v(p);
-    long double power = 1;
-    for (std::size_t k = 0; k < p; ++k) {
-        v[k] = power;
-        prediction.value += evidence.coefficients[k].exact * power;
-        power *= x;
-    }
-    long double curve2 = 0;
-    for (std::size_t j = 0; j < p; ++j)
-        for (std::size_t k = 0; k < p; ++k)
-            curve2 += v[j] * evidence.statistics.covariance[j][k] * v[k];
-    if (curve2 < 0) curve2 = 0;
-    const long double s = evidence.statistics.s.value_or(0);
-    prediction.curveUncertainty = std::sqrt(curve2);
-    prediction.predictionUncertainty = std::sqrt(curve2 + s * s);
-    return prediction;
-}
-
-// Ten significant digits, independent of the C locale.
 
 }  // namespace
 
@@ -388,68 +203,6 @@ FitEvidence ComputeEvidence(const RunResult& run) {
     } catch (const std::bad_alloc&) {
         throw PlatformError(kOutOfMemory);
     }
-}
-
-EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, bool extrapolate,
-                          Coverage coverage) {
-    EvaluationResult result;
-    if (!std::isfinite(rawReading)) {
-        result.refusal = "the reading is not a finite number";
-        return result;
-    }
-    if (!evidence.unavailable.empty()) {
-        result.refusal = "no evidence: " + evidence.unavailable;
-        return result;
-    }
-    if (evidence.singular || evidence.coefficients.empty()) {
-        result.refusal = std::string("no curve: ") + kSingularReason;
-        return result;
-    }
-    const int nu = evidence.statistics.nu;
-    if (nu <= 0) {
-        result.refusal =
-            "no uncertainty: the curve passes through every point (no degrees of freedom)";
-        return result;
-    }
-    if (!evidence.statistics.uncertaintyWithheld.empty()) {
-        result.refusal =
-            "no uncertainty: the points lie exactly on the curve (RSS = 0), so no scatter was "
-            "measured and U cannot come from the scatter alone";
-        return result;
-    }
-    // The reading as the run would have used it.
-    const long double x = evidence.offset ? rawReading - kMeOffset : rawReading;
-    const bool outside = x < evidence.xMin || x > evidence.xMax;
-    if (!extrapolate && outside) {
-        result.refusal = "the reading " + SignificantText(rawReading, 10) +
-                         " lies outside the calibrated range " +
-                         SignificantText(evidence.rawMin, 10) + " to " +
-                         SignificantText(evidence.rawMax, 10) + "; extrapolation was not asked for";
-        return result;
-    }
-    try {
-        Prediction prediction =
-            evidence.exact ? PredictExact(*evidence.exact, x) : PredictRounded(evidence, x);
-        if (coverage == Coverage::StudentT95) {
-            const boost::math::students_t_distribution<long double, DistributionPolicy> t(nu);
-            prediction.k = boost::math::quantile(boost::math::complement(t, 0.025L));
-        } else {
-            prediction.k = 2;
-        }
-        prediction.expanded = prediction.k * prediction.predictionUncertainty;
-        prediction.nu = nu;
-        prediction.coverageProbability = CoverageProbability(prediction.k, nu);
-        prediction.extrapolated = outside;
-        if (!std::isfinite(prediction.value) || !std::isfinite(prediction.expanded)) {
-            result.refusal = "the value at the reading " + SignificantText(rawReading, 10) +
-                             " is not a finite number (beyond the 80-bit range)";
-            return result;
-        }
-        result.prediction = prediction;
-    } catch (const std::bad_alloc&) {
-        throw PlatformError(kOutOfMemory);
-    }
-    return result;
 }
 
 }  // namespace vemtra

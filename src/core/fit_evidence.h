@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The evidence behind a calibration: exact least-squares coefficients, how many digits of the
-// report's coefficients can be trusted, the uncertainties and statistics of the fit, the
-// comparison of orders 1 to 5, and the value of a new reading with its uncertainty.
+// report's coefficients can be trusted, the uncertainties and statistics of the fit, and the
+// comparison of orders 1 to 5 (core/order_comparison.h). The value of a new reading with its
+// uncertainty is in core/prediction.h.
 //
 // Computed after a run from the points it used (RunResult::points); it never changes what the
 // run shows or writes. Everything is exact or in high precision and rounded to the 80-bit
@@ -12,13 +13,14 @@
 // Worked case: points (0, 1), (1, 3), (2, 7), (3, 13) at order 1 give the exact line
 // y = 0 + 4x; residuals 1, -1, -1, 1; RSS = 4; nu = 2; s = sqrt(2);
 // u(A[0]) = sqrt(2 * 7/10), u(A[1]) = sqrt(2 * 1/5).
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/calculation_run.h"
+#include "core/order_comparison.h"
+#include "core/prediction.h"
 
 namespace vemtra {
 
@@ -29,10 +31,10 @@ struct ExactFitState;  // the exact solution, for Evaluate
 
 // How one coefficient of the report compares with the exact least-squares value.
 struct CoefficientEvidence {
-    int power = 0;                           // coefficient of x^power
-    long double report = 0;                  // the report's 80-bit value (normal equations)
-    long double exact = 0;                   // the exact solution, correctly rounded to 80 bits
-    int trustDigits = 0;                     // significant digits on which report agrees, 0..19
+    int power = 0;           // coefficient of x^power
+    long double report = 0;  // the report's 80-bit value (normal equations)
+    long double exact = 0;   // the exact solution, correctly rounded to 80 bits
+    int trustDigits = 0;     // significant digits on which report agrees, 0..19
     // Standard uncertainty; none when nu == 0 or RSS == 0 (FitStatistics::uncertaintyWithheld).
     std::optional<long double> uncertainty;
 };
@@ -70,29 +72,6 @@ struct FitStatistics {
     std::string uncertaintyWithheld;
 };
 
-struct OrderRow {
-    int order = 0;
-    int nu = 0;
-    long double s = 0;
-    std::optional<long double> adjustedRSquared;
-    long double maxAbsDifference = 0;
-    // F-test of the highest term against the order below (order 1 against the mean):
-    // F = (RSS_below - RSS) / (RSS / nu) with 1 and nu degrees of freedom, p = P(F' >= F).
-    // When the term leaves no residual at all (RSS = 0 < RSS_below) F is none and p is 0;
-    // when neither fit leaves a residual both are none.
-    std::optional<long double> fStatistic;
-    std::optional<long double> pValue;
-};
-
-struct OrderComparison {
-    std::vector<OrderRow> rows;  // orders 1..5 that leave nu >= 1, ascending
-    // The lowest order whose next term was tested and is not significant at 5 %, or, when
-    // every term tested is, the last order if it is 5 or leaves no residual; else 0 (the
-    // term that would decide could not be tested).
-    int recommended = 0;
-    std::string noRecommendation;  // why recommended is 0 (empty when it is not)
-};
-
 struct FitEvidence {
     bool singular = false;  // kSingularReason: no exact solution
     int order = 0;          // the order the run fitted
@@ -115,27 +94,5 @@ struct FitEvidence {
 // The evidence of a finished run (ending Report). Throws PlatformError only for faults the
 // run itself would have met; a singular system is reported in the result, not thrown.
 FitEvidence ComputeEvidence(const RunResult& run);
-
-enum class Coverage { K2, StudentT95 };
-
-struct Prediction {
-    long double value = 0;                  // the polynomial at the reading
-    long double curveUncertainty = 0;       // u_c = sqrt(v' Cov v)
-    long double predictionUncertainty = 0;  // sqrt(u_c^2 + s^2)
-    long double k = 2;                      // coverage factor
-    long double expanded = 0;               // U = k * predictionUncertainty
-    int nu = 0;                             // degrees of freedom of s
-    long double coverageProbability = 0;    // what k covers at nu (Student's t)
-    bool extrapolated = false;              // the reading lies outside the calibrated range
-};
-
-struct EvaluationResult {
-    std::optional<Prediction> prediction;
-    std::string refusal;  // why there is no prediction (outside the range, nu == 0, ...)
-};
-
-// A new raw reading as typed (the offset is subtracted here when the run used it).
-EvaluationResult Evaluate(const FitEvidence& evidence, long double rawReading, bool extrapolate,
-                          Coverage coverage = Coverage::K2);
 
 }  // namespace vemtra

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/fit_json.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "core/number_format.h"
 #include "core/report.h"
@@ -70,9 +74,8 @@ Json Orders(const OrderComparison& comparison) {
                             {"p_value", Number(row.pValue)}});
     return Json{
         {"recommended", comparison.recommended == 0 ? Json(nullptr) : Json(comparison.recommended)},
-        {"no_recommendation", comparison.noRecommendation.empty()
-                                  ? Json(nullptr)
-                                  : Json(comparison.noRecommendation)},
+        {"no_recommendation",
+         comparison.noRecommendation.empty() ? Json(nullptr) : Json(comparison.noRecommendation)},
         {"rows", std::move(rows)}};
 }
 
@@ -84,7 +87,88 @@ Json EvidenceUnavailable(const FitEvidence* evidence) {
     return nullptr;
 }
 
-Json Fit(const RunResult& run, const FitEvidence* evidence) {
+// One row of "points", before it becomes JSON.
+struct PointFields {
+    int line = 0;
+    long double raw = 0, x = 0, reference = 0, calculated = 0, difference = 0;
+    const PointEvidence* evidence = nullptr;  // none without the exact evidence
+};
+
+std::vector<PointFields> PointRows(const RunResult& run, const FitEvidence* evidence) {
+    const bool exact = evidence != nullptr && evidence->unavailable.empty() && !evidence->singular;
+    const bool pointEvidence = exact && evidence->points.size() == run.points.size();
+    std::vector<PointFields> rows;
+    rows.reserve(run.points.size());
+    for (std::size_t k = 0; k < run.points.size(); ++k) {
+        const FitPoint& p = run.points[k];
+        const long double calculated = ReportCalculated(run, p.x);
+        rows.push_back({p.line, p.raw, p.x, p.y, calculated, calculated - p.y,
+                        pointEvidence ? &evidence->points[k] : nullptr});
+    }
+    return rows;
+}
+
+// The same text as Number(value).dump(): the nearest double in nlohmann's shortest form.
+void AppendNumber(std::string& out, long double value) {
+    const double nearest = static_cast<double>(value);
+    if (!std::isfinite(nearest)) {
+        out += "null";
+        return;
+    }
+    std::array<char, 64> buffer{};
+    const char* end =
+        nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), nearest);
+    out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+}
+
+void AppendNumber(std::string& out, const std::optional<long double>& value) {
+    if (value)
+        AppendNumber(out, *value);
+    else
+        out += "null";
+}
+
+// "points" as the document's dump would lay it out (members of "fit" at four blanks), written
+// straight away: a document of thousands of small objects takes most of the run's time.
+void AppendPoints(std::string& out, const RunResult& run, const FitEvidence* evidence) {
+    const std::vector<PointFields> rows = PointRows(run, evidence);
+    if (rows.empty()) {
+        out += "[]";
+        return;
+    }
+    out += "[\n";
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const PointFields& f = rows[k];
+        out += "      {\n        \"line\": ";
+        out += std::to_string(f.line);
+        out += ",\n        \"raw\": ";
+        AppendNumber(out, f.raw);
+        out += ",\n        \"x\": ";
+        AppendNumber(out, f.x);
+        out += ",\n        \"reference\": ";
+        AppendNumber(out, f.reference);
+        out += ",\n        \"calculated\": ";
+        AppendNumber(out, f.calculated);
+        out += ",\n        \"difference\": ";
+        AppendNumber(out, f.difference);
+        out += ",\n        \"standardized_residual\": ";
+        if (f.evidence)
+            AppendNumber(out, f.evidence->standardized);
+        else
+            out += "null";
+        out += ",\n        \"u_c\": ";
+        if (f.evidence)
+            AppendNumber(out, f.evidence->curveUncertainty);
+        else
+            out += "null";
+        out += ",\n        \"suspected_outlier\": ";
+        out += !f.evidence ? "null" : f.evidence->suspectedOutlier ? "true" : "false";
+        out += k + 1 < rows.size() ? "\n      },\n" : "\n      }\n";
+    }
+    out += "    ]";
+}
+
+Json Fit(const RunResult& run, const FitEvidence* evidence, bool withPoints) {
     const ReportFigures figures = FiguresOfReport(run);
     const bool computed = evidence != nullptr && evidence->unavailable.empty();
     const bool exact = computed && !evidence->singular;
@@ -104,22 +188,22 @@ Json Fit(const RunResult& run, const FitEvidence* evidence) {
                                     {"uncertainty", c ? Number(c->uncertainty) : Json(nullptr)}});
     }
 
-    const bool pointEvidence = exact && evidence->points.size() == run.points.size();
     Json points = Json::array();
-    for (std::size_t k = 0; k < run.points.size(); ++k) {
-        const FitPoint& p = run.points[k];
-        const long double calculated = ReportCalculated(run, p.x);
-        const PointEvidence* e = pointEvidence ? &evidence->points[k] : nullptr;
-        points.push_back(
-            Json{{"line", p.line},
-                 {"raw", Number(p.raw)},
-                 {"x", Number(p.x)},
-                 {"reference", Number(p.y)},
-                 {"calculated", Number(calculated)},
-                 {"difference", Number(calculated - p.y)},
-                 {"standardized_residual", e ? Number(e->standardized) : Json(nullptr)},
-                 {"u_c", e ? Number(e->curveUncertainty) : Json(nullptr)},
-                 {"suspected_outlier", e ? Json(e->suspectedOutlier) : Json(nullptr)}});
+    if (withPoints) {
+        const std::vector<PointFields> fields = PointRows(run, evidence);
+        for (const PointFields& f : fields)
+            points.push_back(
+                Json{{"line", f.line},
+                     {"raw", Number(f.raw)},
+                     {"x", Number(f.x)},
+                     {"reference", Number(f.reference)},
+                     {"calculated", Number(f.calculated)},
+                     {"difference", Number(f.difference)},
+                     {"standardized_residual",
+                      f.evidence ? Number(f.evidence->standardized) : Json(nullptr)},
+                     {"u_c", f.evidence ? Number(f.evidence->curveUncertainty) : Json(nullptr)},
+                     {"suspected_outlier",
+                      f.evidence ? Json(f.evidence->suspectedOutlier) : Json(nullptr)}});
     }
 
     return Json{
@@ -136,9 +220,7 @@ Json Fit(const RunResult& run, const FitEvidence* evidence) {
         {"points", std::move(points)}};
 }
 
-}  // namespace
-
-Json FitJson(const FitJsonSource& source) {
+Json Document(const FitJsonSource& source, bool withPoints) {
     const InputRun& run = *source.run;
     Json messages = Json::array();
     for (const std::string& message : run.messages) messages.push_back(Latin1ToUtf8(message));
@@ -151,11 +233,33 @@ Json FitJson(const FitJsonSource& source) {
                 {"error", run.error.empty() ? Json(nullptr) : Json(run.error)},
                 {"order_asked", source.orderAsked},
                 {"offset", source.offsetAsked ? Json(32768) : Json(0)},
-                {"fit", report ? Fit(run.result, source.evidence) : Json(nullptr)}};
+                {"fit", report ? Fit(run.result, source.evidence, withPoints) : Json(nullptr)}};
+}
+
+}  // namespace
+
+Json FitJson(const FitJsonSource& source) {
+    return Document(source, true);
 }
 
 std::string FitJsonText(const nlohmann::ordered_json& document) {
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string FitJsonText(const FitJsonSource& source) {
+    const std::string frame =
+        Document(source, false)
+            .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (source.run->outcome != Outcome::Report) return frame + "\n";
+    // "points" is the last member of "fit", the document's last member: its empty array is
+    // replaced by the rows, written straight into the text.
+    const std::size_t at = frame.rfind("\"points\": []") + std::string_view("\"points\": ").size();
+    std::string text;
+    text.reserve(frame.size() + source.run->result.points.size() * 400);
+    text.append(frame, 0, at);
+    AppendPoints(text, source.run->result, source.evidence);
+    text.append(frame, at + 2).append("\n");
+    return text;
 }
 
 }  // namespace vemtra

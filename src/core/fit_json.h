@@ -33,4 +33,7 @@ nlohmann::ordered_json FitJson(const FitJsonSource& source);
 // (in a file name) become U+FFFD.
 std::string FitJsonText(const nlohmann::ordered_json& document);
 
+// The same text as FitJsonText(FitJson(source)), written faster (the points directly).
+std::string FitJsonText(const FitJsonSource& source);
+
 }  // namespace vemtra

@@ -3,20 +3,14 @@
 
 #include <charconv>
 
+#include "core/chars_text.h"
+
 namespace vemtra {
 namespace {
 
+// The exact-digit route gives std::to_chars's text without glibc's printf behind it.
 std::string Format(long double value, std::chars_format format, int precision) {
-    char text[128];
-    if (const auto [end, ec] = std::to_chars(text, text + sizeof text, value, format, precision);
-        ec == std::errc())
-        return std::string(text, end);
-    // Only the plain form of a huge value is longer: up to 4933 integer digits.
-    std::string wide(4940 + static_cast<std::size_t>(precision), '\0');
-    const auto end =
-        std::to_chars(wide.data(), wide.data() + wide.size(), value, format, precision).ptr;
-    wide.resize(static_cast<std::size_t>(end - wide.data()));
-    return wide;
+    return ToCharsText(value, format, precision);
 }
 
 }  // namespace

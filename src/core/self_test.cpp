@@ -82,13 +82,14 @@ SelfTestSet CheckSet(const StrdSet& set) {
     };
     for (std::size_t k = 0; k < set.coefficients.size(); ++k) {
         const CoefficientEvidence& c = evidence.coefficients[k];
-        add("B" + std::to_string(k), set.coefficients[k], c.exact, c.report);
+        // Appended, not "B" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+        add(std::string("B").append(std::to_string(k)), set.coefficients[k], c.exact, c.report);
     }
     // An exact data set (RSS = 0) measured no scatter; its certified standard deviations are
     // the formula's 0, which is what s^2 (X'X)^-1 gives there.
     const long double noScatter = evidence.statistics.s == 0.0L ? 0.0L : NAN;
     for (std::size_t k = 0; k < set.coefficientSd.size(); ++k)
-        add("sd(B" + std::to_string(k) + ")", set.coefficientSd[k],
+        add(std::string("sd(B").append(std::to_string(k)).append(")"), set.coefficientSd[k],
             evidence.coefficients[k].uncertainty.value_or(noScatter), std::nullopt);
     add("s", set.residualSd, evidence.statistics.s.value_or(NAN), std::nullopt);
     checked.passed = std::all_of(checked.values.begin(), checked.values.end(),

@@ -25,7 +25,7 @@ foreach(set IN LISTS sets)
            "{${coefficients}}, {${sds}}, \"${residual}\", \"${rsquared}\"},\n")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "// SPDX-License-Identifier: GPL-3.0-or-later
-// Generated from tests/fixtures/strd by src/core/strd_data.cmake; do not edit.
+// Generated from data/strd by src/core/strd_data.cmake; do not edit.
 #include \"core/strd_data.h\"
 
 namespace vemtra {

@@ -3,7 +3,7 @@
 // The NIST StRD polynomial data sets of degree 5 at most, compiled into the program so the
 // self-test needs no files: each set's data file as shipped (a comment line, then "x y" lines,
 // CR LF) and its certified 15-digit values. Generated at configure time from
-// tests/fixtures/strd (see src/core/CMakeLists.txt).
+// data/strd (see src/core/CMakeLists.txt).
 #include <span>
 #include <string_view>
 #include <vector>

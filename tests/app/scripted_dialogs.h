@@ -62,6 +62,10 @@ class ScriptedDialogs : public Dialogs {
         boxes << box;
         if (onBox) onBox();
     }
+    // GCC 12 sees an uninitialized QString in the moved optional where there is none (a known
+    // false positive of -Wmaybe-uninitialized with std::optional), depending on inlining.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     template <typename T>
     static std::optional<T> Take(std::deque<T>& answers) {
         if (answers.empty()) return std::nullopt;
@@ -69,6 +73,7 @@ class ScriptedDialogs : public Dialogs {
         answers.pop_front();
         return answer;
     }
+#pragma GCC diagnostic pop
 };
 
 }  // namespace vemtra::testing

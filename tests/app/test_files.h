@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// File helpers of the window's tests: whole-file reads and writes, and a nearly full disk.
-#include <sys/mount.h>
-
+// File helpers of the window's tests: the fixtures folder, and the shared file support
+// (whole-file reads and writes, a nearly full disk) in Qt's types.
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QTemporaryDir>
+
+#include "support/file_bytes.h"
+#include "support/small_disk.h"
 
 namespace vemtra::testing {
 
@@ -17,38 +18,13 @@ inline QString FixturesFolder() {
     return copy.isEmpty() ? QString(VEMTRA_FIXTURES) : QFile::decodeName(copy);
 }
 
+// The shared byte reader and writer, in Qt's types.
 inline QByteArray ReadBytes(const QString& path) {
-    if (!QFileInfo(path).isFile()) return QByteArray("<no file>");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return file.readAll();
+    return QByteArray::fromStdString(ReadBytes(QFile::encodeName(path).toStdString()));
 }
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+    WriteBytes(QFile::encodeName(path).toStdString(), bytes.toStdString());
 }
-
-// A 64 KiB tmpfs: a write larger than that meets a full disk. mounted() is false where
-// mounting is not allowed; the test then skips.
-class SmallDisk {
-  public:
-    SmallDisk() {
-        mounted_ =
-            folder_.isValid() && ::mount("tmpfs", QFile::encodeName(folder_.path()).constData(),
-                                         "tmpfs", 0, "size=64k,mode=0777") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-    QString path(const QString& name) const { return folder_.filePath(name); }
-
-  private:
-    QTemporaryDir folder_;
-    bool mounted_ = false;
-};
 
 }  // namespace vemtra::testing

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/fit_details_window.h"
+#include "app/fit_details/fit_details_window.h"
 #include "core/value_uncertainty.h"
 #include "form_fixture.h"
 #include "support/process_runner.h"
@@ -117,7 +117,8 @@ TEST_F(TypedReadings, EveryFrontEndReadsAlike) {
         const auto at = argument.out.rfind("Reading ");
         ASSERT_NE(at, std::string::npos) << argument.out;
         const std::string shownByArgument = argument.out.substr(argument.out.find(": ", at) + 2);
-        EXPECT_TRUE(shownByArgument.starts_with(ValueWithUncertaintyText(value, expanded) + " (U, "))
+        EXPECT_TRUE(
+            shownByArgument.starts_with(ValueWithUncertaintyText(value, expanded) + " (U, "))
             << shownByArgument;
     }
 }

@@ -96,7 +96,7 @@ TEST_P(WriteFaults, OnlyTheErrorBoxComesOfIt) {
     } else if (fault == Fault::FullDisk) {
         disk = std::make_unique<testing::SmallDisk>();
         if (!disk->mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-        target = disk->path(name);
+        target = QString::fromStdString(disk->path(name.toStdString()));
     }
     testing::WriteBytes(target, kCid);
     ASSERT_NO_FATAL_FAILURE(Prepare(command, target));
@@ -116,7 +116,8 @@ TEST_P(WriteFaults, OnlyTheErrorBoxComesOfIt) {
             break;
         case Fault::FullDisk:
             // Whatever room is left goes to a filler; the first byte written then fails.
-            testing::WriteBytes(disk->path("filler"), QByteArray(128 * 1024, 'f'));
+            testing::WriteBytes(QString::fromStdString(disk->path("filler")),
+                                QByteArray(128 * 1024, 'f'));
             break;
     }
     const FormState before = State();

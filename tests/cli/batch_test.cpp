@@ -58,23 +58,20 @@ long double ReadBack(const std::string& text) {
     return std::strtold(text.c_str(), nullptr);
 }
 
-class BatchTest : public ::testing::Test {
+class BatchTest : public ScratchFolderTest {
   protected:
     void SetUp() override {
-        folder_ = ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ScratchFolderTest::SetUp();
         fs::create_directories(folder_ / "in" / "sub");
         fs::create_directories(folder_ / "out");
     }
-    void TearDown() override { fs::remove_all(folder_); }
     std::string Input(const std::string& name, const std::string& bytes) {
-        WriteBytes(folder_ / "in" / name, bytes);
-        return (folder_ / "in" / name).string();
+        return File("in/" + name, bytes);
     }
     std::string Copy(const std::string& fixture, const std::string& name) {
         return Input(name, ReadBytes(kCases / fixture));
     }
     fs::path Out(const std::string& name) const { return folder_ / "out" / name; }
-    fs::path folder_;
 };
 
 // A folder with good, broken, stopped and missing inputs: every other input still gets its
@@ -259,10 +256,12 @@ TEST(BatchUsageTest, Errors) {
     }
 }
 
+using BatchThreads = ScratchFolderTest;
+
 // In one process: many inputs on several threads give the summary of one thread, line for
 // line (the run under ThreadSanitizer uses this).
-TEST(BatchThreadsTest, SameSummaryOnAnyNumberOfThreads) {
-    const fs::path folder = ScratchFolder("batch-threads");
+TEST_F(BatchThreads, SameSummaryOnAnyNumberOfThreads) {
+    const fs::path& folder = folder_;
     const char* fixtures[] = {"c005.CID", "c010.CID", "c025.CID", "c050.CID",
                               "c085.CID", "c130.CID", "c135.CID", "c020.CID"};
     std::vector<std::string> inputs;
@@ -289,7 +288,6 @@ TEST(BatchThreadsTest, SameSummaryOnAnyNumberOfThreads) {
     const std::string one = summary(1);
     EXPECT_EQ(CsvRecords(one.substr(2)).size(), inputs.size() + 1);
     EXPECT_EQ(summary(4), one);
-    fs::remove_all(folder);
 }
 
 }  // namespace

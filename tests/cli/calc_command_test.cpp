@@ -27,18 +27,7 @@ std::string ExpectedReport() {
     return ReadBytes(kCases / "expected" / "c080.out");
 }
 
-class CalcCommandTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        folder_ = ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string File(const std::string& name, const std::string& bytes) {
-        WriteBytes(folder_ / name, bytes);
-        return (folder_ / name).string();
-    }
-    fs::path folder_;
-};
+using CalcCommandTest = ScratchFolderTest;
 
 // Every line end style, and a NUL that ends the text, load into the same three lines.
 TEST_F(CalcCommandTest, LineEndsAndNulLoadAsOpenDoes) {

@@ -44,21 +44,19 @@ TEST(ReadingLineTest, Lines) {
 
 // The line y = 4x through (0, 1), (1, 3), (2, 7), (3, 13): s^2 = 2, (X'X)^-1 =
 // [[14, -6], [-6, 4]] / 20, so u_c(x)^2 = (14 - 12x + 4x^2) / 10 and U = 2 sqrt(u_c^2 + 2).
-class EvaluateFileTest : public ::testing::Test {
+class EvaluateFileTest : public ScratchFolderTest {
   protected:
     void SetUp() override {
-        folder_ = ScratchFolder("evaluate-file");
+        ScratchFolderTest::SetUp();
         WriteBytes(folder_ / "line.CID", "0 1\n1 3\n2 7\n3 13\n");
         WriteBytes(folder_ / "readings.txt",
                    "1.5\r\n\n; a comment\n0\n3.5\n12,5\n" + std::string(5000, '1') + "\n3");
     }
-    void TearDown() override { fs::remove_all(folder_); }
     std::vector<std::string> Args(std::vector<std::string> more) const {
         std::vector<std::string> args = {"--order", "1", (folder_ / "line.CID").string()};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
-    fs::path folder_;
 };
 
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {

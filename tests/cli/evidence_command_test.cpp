@@ -10,16 +10,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EvidenceCommandTest : public ::testing::Test {
+class EvidenceCommandTest : public ScratchFolderTest {
   protected:
     void SetUp() override {
-        folder_ = ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ScratchFolderTest::SetUp();
         // y = 1 + x + x^2 at x = 0..3: exact at order 2, residuals ±1 at order 1.
-        points_ = (folder_ / "points.CID").string();
-        WriteBytes(points_, "; parabola\r\n0 1\r\n1 3\r\n2 7\r\n3 13\r\n");
+        points_ = File("points.CID", "; parabola\r\n0 1\r\n1 3\r\n2 7\r\n3 13\r\n");
     }
-    void TearDown() override { fs::remove_all(folder_); }
-    fs::path folder_;
     std::string points_;
 };
 

@@ -34,7 +34,9 @@ long double ReadBack(const std::string& text) {
 
 // The report's column for a calculated value: sign, 7 significant digits, 6 decimals.
 std::string Printed(long double value) {
-    const std::string field = PadField((value >= 0 ? "+" : "") + GeneralText(value, 7), 12, 6);
+    // Appended, not "+" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+    const std::string field =
+        PadField(std::string(value >= 0 ? "+" : "").append(GeneralText(value, 7)), 12, 6);
     return field.substr(field.find_first_not_of(' '));
 }
 
@@ -144,10 +146,30 @@ TEST(FitJsonTest, EveryNumberIsTheRunsValue) {
     }
 }
 
+// The text written straight away is the library's dump of the whole document, byte for byte:
+// with and without evidence, offset or not, and for a run without a report.
+TEST(FitJsonTest, WrittenTextIsTheDocumentsDump) {
+    for (const ReportCase& c : kReportCases) {
+        const InProcess p = Compute(c);
+        for (const FitEvidence* evidence :
+             {&p.evidence, static_cast<const FitEvidence*>(nullptr)}) {
+            const FitJsonSource source{"in \"x\".CID", c.order, c.offset, 0, &p.run, evidence};
+            EXPECT_EQ(FitJsonText(source), FitJsonText(FitJson(source))) << CasePath(c);
+        }
+    }
+    InputRun none;
+    none.outcome = Outcome::InputError;
+    none.messages = {"ERROR in line #2: <x>"};
+    const FitJsonSource source{"bad.CID", 2, false, 1, &none, nullptr};
+    EXPECT_EQ(FitJsonText(source), FitJsonText(FitJson(source)));
+}
+
+using FitJsonFiles = ScratchFolderTest;
+
 // Four points with the exact line y = 4x: residuals 1, -1, -1, 1, s = sqrt(2),
 // u(A[0]) = sqrt(2 * 7/10), u(A[1]) = sqrt(2 / 5).
-TEST(FitJsonTest, ExactValuesOfAHandCheckedFit) {
-    const fs::path folder = ScratchFolder("json-exact");
+TEST_F(FitJsonFiles, ExactValuesOfAHandCheckedFit) {
+    const fs::path& folder = folder_;
     WriteBytes(folder / "line.CID", "0 1\n1 3\n2 7\n3 13\n");
     const CalcOutcome outcome =
         RunCalc({"--order", "1", "--format", "json", (folder / "line.CID").string()});
@@ -160,12 +182,11 @@ TEST(FitJsonTest, ExactValuesOfAHandCheckedFit) {
     EXPECT_EQ(fit["statistics"]["s"].get<double>(), std::sqrt(2.0));
     EXPECT_EQ(fit["statistics"]["rss"], 4.0);
     EXPECT_EQ(fit["statistics"]["nu"], 2);
-    fs::remove_all(folder);
 }
 
 // No report: still one JSON document, with the messages, no fit, and the report's status.
-TEST(FitJsonTest, RunsWithoutAReport) {
-    const fs::path folder = ScratchFolder("json-failures");
+TEST_F(FitJsonFiles, RunsWithoutAReport) {
+    const fs::path& folder = folder_;
     WriteBytes(folder / "bad.CID", "1 2\nx\n3 4\n\xb5 1\n");
     WriteBytes(folder / "one.CID", "; one\n10 20\n");
     const struct {
@@ -199,7 +220,6 @@ TEST(FitJsonTest, RunsWithoutAReport) {
         EXPECT_EQ(document["error"], error.empty() ? json(nullptr) : json(error));
         EXPECT_TRUE(document["fit"].is_null());
     }
-    fs::remove_all(folder);
 }
 
 std::vector<std::string> CsvFields(const std::string& record) {
@@ -255,10 +275,12 @@ TEST(PointTableTest, ReadsBackIntoTheReportsRows) {
     }
 }
 
+using CHeaderFiles = ScratchFolderTest;
+
 // The header compiles as C and as C++; evaluated at every point, the long double form gives
 // the report's calculated values exactly and the double form to the report's printed digits.
-TEST(CHeaderTest, CompiledHeaderGivesTheReportsValues) {
-    const fs::path folder = ScratchFolder("c-header");
+TEST_F(CHeaderFiles, CompiledHeaderGivesTheReportsValues) {
+    const fs::path& folder = folder_;
     std::string program = "#include <cstdio>\n";
     std::string calls;
     for (const ReportCase& c : kReportCases) {
@@ -314,7 +336,6 @@ TEST(CHeaderTest, CompiledHeaderGivesTheReportsValues) {
             EXPECT_EQ(Printed(ReadBack(d)), table[k][3]) << k;
         }
     }
-    fs::remove_all(folder);
 }
 
 TEST(CHeaderTest, NamesFromOutsideTextStaySafe) {

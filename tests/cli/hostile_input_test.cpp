@@ -156,19 +156,7 @@ std::string EmptyBody() {
            std::string(62, '-') + "\r\n\r\n   Standard deviation : 0.000000E+00\r\n\r\n";
 }
 
-class HostileInputTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        folder_ = ScratchFolder(std::string("hostile-") +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string File(const std::string& name, const std::string& bytes) {
-        WriteBytes(folder_ / name, bytes);
-        return (folder_ / name).string();
-    }
-    fs::path folder_;
-};
+using HostileInputTest = ScratchFolderTest;
 
 // An executable as input: its text ends at the first NUL, after the magic number and a few
 // header bytes, which make one unreadable line. Its first mebibyte: with debug information the

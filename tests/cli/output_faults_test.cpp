@@ -59,7 +59,7 @@ TEST_P(OutputFaults, KeepTheOldFile) {
     const FaultCase& c = GetParam();
     vemtra::testing::PublicFolder folder;
     ASSERT_TRUE(folder.valid());
-    vemtra::testing::SmallDiskFolder disk;
+    vemtra::testing::SmallDisk disk;
     const std::string input = (folder.path() / "points.CID").string();
     WriteBytes(input, Points());
     fs::permissions(input, fs::perms(0644));

@@ -339,7 +339,8 @@ TEST(CalculationRunTest, LimitsThemselvesPass) {
     EXPECT_EQ(full.pane[full.pane.size() - 4].substr(0, 7), "6145:  ");
 
     FakeHost wide;
-    wide.editor = {Repeat('1', 254) + " 2", "1" + Repeat(' ', 300) + "2"};
+    // Appended, not "1" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+    wide.editor = {Repeat('1', 254) + " 2", std::string("1").append(Repeat(' ', 300)) + "2"};
     wide.orderIndex = 0;
     EXPECT_EQ(CalculationRun(wide).ending, RunEnding::Report);
     EXPECT_TRUE(wide.messages.empty());
@@ -349,9 +350,10 @@ TEST(CalculationRunTest, LimitsThemselvesPass) {
 // split the line, so the long comment-free token is one token.
 TEST(CalculationRunTest, ReadsAtMost4096CharactersOfALine) {
     FakeHost host;
-    host.editor = {Repeat('x', 4096) + " 1", ";" + Repeat('c', 5000)};
+    host.editor = {Repeat('x', 4096) + " 1", std::string(";").append(Repeat('c', 5000))};
     CalculationRun(host);
-    EXPECT_EQ(host.messages, Lines{"ERROR in line #0: <" + Repeat('x', 4096) + ">"});
+    EXPECT_EQ(host.messages,
+              Lines{std::string("ERROR in line #0: <").append(Repeat('x', 4096)) + ">"});
 }
 
 // The lines appended before a message box reach the pane before it shows.

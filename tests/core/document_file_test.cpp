@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "core/platform_error.h"
+#include "support/file_bytes.h"
 #include "support/platform_error_assert.h"
 #include "support/small_disk.h"
 #include "support/unprivileged.h"
@@ -22,17 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testing::ReadBytes;
 using testing::ThrowsPlatformError;
-
-std::string ReadBytes(const std::string& path) {
-    if (!fs::is_regular_file(path)) return "<no file>";
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::WriteBytes;
 
 // Every name in a folder, hidden ones included: a leftover temporary file shows here.
 std::vector<std::string> Entries(const std::string& folder) {
@@ -241,7 +234,7 @@ TEST(WriteFileSafely, KeepsPermissionsAndLinks) {
 }
 
 TEST(WriteFileSafely, FullDiskLeavesTheOldFileIntact) {
-    testing::SmallDiskFolder disk;
+    testing::SmallDisk disk;
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
     const std::string path = disk.path("full.CID");
     WriteBytes(path, kOld);

@@ -62,6 +62,52 @@ TEST(ExactRounding, SquareRootsRoundFromTheExactRoot) {
     EXPECT_EQ(RoundSqrtRatio(root * root + 1, 1, 0), std::ldexp(1.0L, 64) + 2);
 }
 
+// The exact rational value of a finite extended value.
+mpq_class Exact(long double value) {
+    const ScaledInteger scaled = ToScaledInteger(value);
+    mpq_class q(scaled.integer);
+    if (scaled.exponent >= 0)
+        mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), scaled.exponent);
+    else
+        mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), -scaled.exponent);
+    return q;
+}
+
+// Random operands from 1 to 2000 bits, many of them near a rounding boundary (a quotient whose
+// bits below the 64th are 1000...0 plus or minus a little): every result is checked against
+// its neighbours with exact rationals, so the quick route and the exact one are both held to
+// "nearest, ties to even".
+TEST(ExactRounding, RandomRatiosAndRootsAreTheNearest) {
+    gmp_randclass random(gmp_randinit_default);
+    random.seed(20260601);
+    const long double inf = std::numeric_limits<long double>::infinity();
+    for (int i = 0; i < 4000; ++i) {
+        mpz_class numerator,
+            denominator = random.get_z_bits(1 + mpz_class(random.get_z_range(2000)).get_ui()) + 1;
+        if (i % 2 == 0) {
+            numerator = random.get_z_bits(1 + mpz_class(random.get_z_range(2000)).get_ui()) + 1;
+        } else {  // (a 64-bit significand + 1/2) * 2^20, give or take a little: near a tie
+            const mpz_class middle = (random.get_z_bits(64) | (mpz_class(1) << 63)) * 2 + 1;
+            numerator = (middle << 20) * denominator + (random.get_z_range(2001) - 1000);
+            denominator <<= 21;
+        }
+        const mpq_class exact(numerator, denominator);
+        const long double value = RoundRatio(numerator, denominator, 0);
+        ASSERT_TRUE(std::isfinite(value));
+        const mpq_class low = (Exact(value) + Exact(std::nextafter(value, -inf))) / 2;
+        const mpq_class high = (Exact(value) + Exact(std::nextafter(value, inf))) / 2;
+        ASSERT_TRUE(low <= exact && exact <= high) << i;
+        if (exact == low || exact == high) {
+            const ScaledInteger scaled = ToScaledInteger(value);
+            EXPECT_TRUE(mpz_sizeinbase(scaled.integer.get_mpz_t(), 2) < 64) << "tie to odd " << i;
+        }
+        const long double root = RoundSqrtRatio(exact.get_num(), exact.get_den(), 0);
+        const mpq_class rootLow = (Exact(root) + Exact(std::nextafter(root, -inf))) / 2;
+        const mpq_class rootHigh = (Exact(root) + Exact(std::nextafter(root, inf))) / 2;
+        ASSERT_TRUE(rootLow * rootLow <= exact && exact <= rootHigh * rootHigh) << i;
+    }
+}
+
 TEST(ExactRounding, ScaledIntegersAreExactAndOdd) {
     const long double values[] = {1.0L, -0.1L, 3.0L * std::ldexp(1.0L, 70),
                                   std::numeric_limits<long double>::denorm_min(),

@@ -18,7 +18,7 @@
 namespace vemtra {
 namespace {
 
-const std::string kStrd = std::string(VEMTRA_FIXTURES) + "/strd/";
+const std::string kStrd = std::string(VEMTRA_STRD) + "/";
 
 // Points as a run would pass them, with report coefficients that are not the exact ones, so a
 // test sees which of the two a field comes from.

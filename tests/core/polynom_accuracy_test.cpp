@@ -17,7 +17,7 @@
 namespace vemtra {
 namespace {
 
-const std::string kStrd = std::string(VEMTRA_FIXTURES) + "/strd/";
+const std::string kStrd = std::string(VEMTRA_STRD) + "/";
 
 long double ParseNumber(const std::string& token) {
     long double value = 0;

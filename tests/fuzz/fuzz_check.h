@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every fuzz target shares: a property check that stops the run with its context (so the
-// input becomes a crash artifact), text helpers and the C locale for the reference reader.
+// input becomes a crash artifact), text helpers, the split of the bytes into arguments and the
+// C locale for the reference reader.
 #include <locale.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text.h"
 
@@ -37,6 +40,21 @@ inline Text FuzzText(std::string_view bytes) {
         text.push_back(b == 0xFE ? u'\uFF10' : b == 0xFF ? u'\u0660' : static_cast<char16_t>(b));
     }
     return text;
+}
+
+// The fuzzer's bytes as a command line: arguments split at NUL bytes; no bytes, no arguments.
+//   "--order\0" "3" -> {"--order", "3"};  "" -> {}
+inline std::vector<std::string> SplitAtNul(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> args;
+    if (size == 0) return args;
+    args.emplace_back();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
+    }
+    return args;
 }
 
 // Printable for a failure message: ASCII as is, everything else as \x{..}.

@@ -36,14 +36,7 @@ std::string Extension(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> args(1);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back() += static_cast<char>(data[i]);
-    }
-    if (size == 0) args.clear();
+    const std::vector<std::string> args = vemtra::fuzz::SplitAtNul(data, size);
     const auto parsed = ParseExportPlotsArguments(Views(args));
     if (!parsed.error.empty()) return 0;
     const ExportPlotsOptions& options = parsed.options;

@@ -13,14 +13,7 @@ using vemtra::ParseWindowArguments;
 using Action = vemtra::WindowArguments::Action;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> args(1);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back() += static_cast<char>(data[i]);
-    }
-    if (size == 0) args.clear();
+    const std::vector<std::string> args = vemtra::fuzz::SplitAtNul(data, size);
     const std::vector<std::string_view> views(args.begin(), args.end());
     const auto parsed = ParseWindowArguments(views);
     const std::string context =

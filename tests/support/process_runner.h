@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 extern char** environ;
 
 namespace vemtra::testing {
@@ -34,11 +36,6 @@ struct ProcessOptions {
     std::map<std::string, std::string> setEnv;  // added to (or replacing in) this environment
     std::vector<std::string> unsetEnv;
 };
-
-inline std::string ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 inline ProcessOutcome RunProcess(const std::vector<std::string>& argv,
                                  const ProcessOptions& options = {}) {
@@ -88,8 +85,8 @@ inline ProcessOutcome RunProcess(const std::vector<std::string>& argv,
     }
     if (outFd >= 0) ::close(outFd);
     if (errFd >= 0) ::close(errFd);
-    outcome.out = ReadFileBytes(outName);
-    outcome.err = ReadFileBytes(errName);
+    outcome.out = ReadBytes(std::filesystem::path(outName));
+    outcome.err = ReadBytes(std::filesystem::path(errName));
     ::unlink(outName);
     ::unlink(errName);
     return outcome;

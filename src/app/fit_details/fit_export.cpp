@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/fit_export.h"
+#include "app/fit_details/fit_export.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -13,7 +14,8 @@
 #include <algorithm>
 
 #include "app/dialogs.h"
-#include "app/fit_charts.h"
+#include "app/fit_details/fit_charts.h"
+#include "core/c_header.h"
 #include "core/document_file.h"
 #include "core/platform_error.h"
 
@@ -22,13 +24,39 @@ namespace {
 
 constexpr const char* kNoDefaultPrinter = "There is no default printer currently selected";
 
-// Curve in the upper half of area, residuals in the lower.
-void PaintBoth(const FitPlotData& data, QPainter& painter, const QRectF& area) {
-    const qreal half = area.height() / 2;
+// The caption in a strip along the top of area; the strip's height.
+qreal PaintCaption(const QString& caption, QPainter& painter, const QRectF& area) {
+    if (caption.isEmpty()) return 0;
+    QFont font = painter.font();
+    font.setPixelSize(14);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const qreal height = QFontMetricsF(font).height() * 1.6;
+    painter.drawText(QRectF(area.left(), area.top(), area.width(), height), Qt::AlignCenter,
+                     caption);
+    painter.restore();
+    return height;
+}
+
+// The caption, then the curve in the upper half of the rest of area and the residuals in the
+// lower, both plot areas spanning the same columns so one raw reading is one x on the page.
+void PaintBoth(const FitPlotData& data, const QString& caption, QPainter& painter,
+               const QRectF& area) {
+    const qreal top = area.top() + PaintCaption(caption, painter, area);
+    const qreal half = (area.bottom() - top) / 2;
+    const QRectF upper(area.left(), top, area.width(), half);
+    const QRectF lower(area.left(), top + half, area.width(), half);
     auto curve = MakeCurveChart(data);
-    RenderChart(*curve, painter, QRectF(area.left(), area.top(), area.width(), half));
     auto residuals = MakeResidualChart(data);
-    RenderChart(*residuals, painter, QRectF(area.left(), area.top() + half, area.width(), half));
+    QGraphicsScene curveScene, residualScene;
+    LayOutChart(*curve, curveScene, upper.size());
+    LayOutChart(*residuals, residualScene, lower.size());
+    AlignPlotAreas(*curve, *residuals);
+    curveScene.render(&painter, upper, curveScene.sceneRect(), Qt::IgnoreAspectRatio);
+    residualScene.render(&painter, lower, residualScene.sceneRect(), Qt::IgnoreAspectRatio);
+    curveScene.removeItem(curve.get());
+    residualScene.removeItem(residuals.get());
 }
 
 QSize PictureSize() {
@@ -36,6 +64,13 @@ QSize PictureSize() {
 }
 
 }  // namespace
+
+QString PictureCaption(const QString& inputPath, int order) {
+    const QString name =
+        inputPath.isEmpty() ? QStringLiteral("text not saved") : QFileInfo(inputPath).fileName();
+    const QString date = QString::fromStdString(GeneratedTime().substr(0, 10));
+    return QStringLiteral("%1 \u2013 order %2 \u2013 %3").arg(name).arg(order).arg(date);
+}
 
 std::optional<PlotFormat> PlotFormatOf(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -45,7 +80,7 @@ std::optional<PlotFormat> PlotFormatOf(const QString& fileName) {
     return std::nullopt;
 }
 
-QByteArray PlotBytes(const FitPlotData& data, PlotFormat format) {
+QByteArray PlotBytes(const FitPlotData& data, PlotFormat format, const QString& caption) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -57,7 +92,7 @@ QByteArray PlotBytes(const FitPlotData& data, PlotFormat format) {
             {
                 QPainter painter(&image);
                 painter.setRenderHint(QPainter::Antialiasing);
-                PaintBoth(data, painter, QRectF(QPointF(0, 0), size));
+                PaintBoth(data, caption, painter, QRectF(QPointF(0, 0), size));
             }
             if (!image.save(&buffer, "PNG")) throw PlatformError("Cannot produce the PNG picture");
             break;
@@ -70,7 +105,7 @@ QByteArray PlotBytes(const FitPlotData& data, PlotFormat format) {
             generator.setTitle("Vemtra fit plots");
             generator.setDescription("Calibration curve and residuals");
             QPainter painter(&generator);
-            PaintBoth(data, painter, QRectF(QPointF(0, 0), size));
+            PaintBoth(data, caption, painter, QRectF(QPointF(0, 0), size));
             break;
         }
         case PlotFormat::Pdf: {
@@ -82,26 +117,26 @@ QByteArray PlotBytes(const FitPlotData& data, PlotFormat format) {
             writer.setCreator("Vemtra");
             QPainter painter(&writer);
             const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
-            PaintBoth(data, painter, QRectF(QPointF(0, 0), page.size()));
+            PaintBoth(data, caption, painter, QRectF(QPointF(0, 0), page.size()));
             break;
         }
     }
     return bytes;
 }
 
-void ExportPlots(const FitPlotData& data, const QString& fileName) {
+void ExportPlots(const FitPlotData& data, const QString& fileName, const QString& caption) {
     const std::optional<PlotFormat> format = PlotFormatOf(fileName);
     if (!format) {
         throw PlatformError("Cannot save plots as " + QFileInfo(fileName).fileName().toStdString() +
                             ": the name must end in .png, .svg or .pdf");
     }
-    const QByteArray bytes = PlotBytes(data, *format);
+    const QByteArray bytes = PlotBytes(data, *format, caption);
     WriteFileSafely(QFile::encodeName(fileName).toStdString(),
                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-void PrintDetails(const FitPlotData& data, const std::vector<std::string>& evidenceLines,
-                  Dialogs& dialogs) {
+void PrintDetails(const FitPlotData& data, const QString& caption,
+                  const std::vector<std::string>& evidenceLines, Dialogs& dialogs) {
     if (!dialogs.HasDefaultPrinter()) throw PlatformError(kNoDefaultPrinter);
     QPrinter printer(QPrinter::HighResolution);
     if (!dialogs.RunPrintDialog(printer)) return;
@@ -113,7 +148,7 @@ void PrintDetails(const FitPlotData& data, const std::vector<std::string>& evide
     const qreal scale = printer.resolution() / 96.0;
     painter.save();
     painter.scale(scale, scale);
-    PaintBoth(data, painter, QRectF(0, 0, page.width() / scale, page.height() / scale));
+    PaintBoth(data, caption, painter, QRectF(0, 0, page.width() / scale, page.height() / scale));
     painter.restore();
     if (!evidenceLines.empty()) {
         printer.newPage();

@@ -6,8 +6,11 @@
 //   PNG: 960 x 1080 pixels; SVG: the same size, vector; PDF: one A4 page, vector.
 #include <QSize>
 #include <QString>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "app/fit_plot_data.h"
+#include "app/fit_details/fit_plot_data.h"
 
 namespace vemtra {
 
@@ -21,16 +24,20 @@ enum class PlotFormat { Png, Svg, Pdf };
 // The format a file name asks for by its extension (case ignored), or none.
 std::optional<PlotFormat> PlotFormatOf(const QString& fileName);
 
+// The input's file name (or "text not saved"), the order and today's date (UTC;
+// SOURCE_DATE_EPOCH replaces now, as for the C header).
+QString PictureCaption(const QString& inputPath, int order);
+
 // The picture's bytes. Throws PlatformError when the format cannot be produced.
-QByteArray PlotBytes(const FitPlotData& data, PlotFormat format);
+QByteArray PlotBytes(const FitPlotData& data, PlotFormat format, const QString& caption);
 
 // Writes the picture to fileName (format by extension). Throws PlatformError: an unknown
 // extension, or the file cannot be written (an existing file is then left as it was).
-void ExportPlots(const FitPlotData& data, const QString& fileName);
+void ExportPlots(const FitPlotData& data, const QString& fileName, const QString& caption);
 
 // Both charts, then the evidence lines (none: the evidence could not be computed), through
 // the printer dialog. Throws PlatformError as the window's Print does.
-void PrintDetails(const FitPlotData& data, const std::vector<std::string>& evidenceLines,
-                  Dialogs& dialogs);
+void PrintDetails(const FitPlotData& data, const QString& caption,
+                  const std::vector<std::string>& evidenceLines, Dialogs& dialogs);
 
 }  // namespace vemtra

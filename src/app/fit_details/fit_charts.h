@@ -3,16 +3,16 @@
 // The two charts of a fit, built with Qt Charts from the plot data: the calibration curve
 // (points and the polynomial) and the residuals (differences, zero line, +-2s band, suspected
 // outliers). The window shows them in chart views; export and printing draw the same charts
-// into any QPainter with RenderChart.
+// into any QPainter through a scene (LayOutChart).
 #include <QColor>
 #include <QRectF>
 #include <QString>
 #include <QtCharts/QChart>
 #include <memory>
 
-#include "app/fit_plot_data.h"
+#include "app/fit_details/fit_plot_data.h"
 
-class QPainter;
+class QGraphicsScene;
 
 namespace vemtra {
 
@@ -34,9 +34,12 @@ QString ChartTitle(const char* what, const FitPlotData& data);
 std::unique_ptr<QChart> MakeCurveChart(const FitPlotData& data);
 std::unique_ptr<QChart> MakeResidualChart(const FitPlotData& data);
 
-// Draws chart into target of painter, laid out at the target's size. The chart must not be
-// shown in a view at the same time.
-void RenderChart(QChart& chart, QPainter& painter, const QRectF& target);
+// Puts chart into scene, laid out at size (the scene's rectangle). The chart must not be
+// shown in a view at the same time; take it out of the scene before the scene ends.
+void LayOutChart(QChart& chart, QGraphicsScene& scene, const QSizeF& size);
+
+// Narrows the plot areas of two charts laid out at the same width to the same columns.
+void AlignPlotAreas(QChart& upper, QChart& lower);
 
 // Locale-free number text with the given significant digits (core/number_format.h).
 QString NumberText(double value, int digits = 6);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/fit_plot_data.h"
+#include "app/fit_details/fit_plot_data.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,8 +27,8 @@ FitPlotData MakePlotData(const RunResult& run, const FitEvidence* evidence) {
         point.raw = static_cast<double>(p.x + shift);
         point.reference = static_cast<double>(p.y);
         point.calculated = static_cast<double>(calculated);
-        point.difference = static_cast<double>(p.y - calculated);
-        point.line = p.line;
+        point.difference = static_cast<double>(calculated - p.y);
+        point.line = p.line;  // from 1, as editors count
         if (evidence && i < evidence->points.size())
             point.outlier = evidence->points[i].suspectedOutlier;
         data.points.push_back(point);

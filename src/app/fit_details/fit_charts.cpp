@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/fit_charts.h"
+#include "app/fit_details/fit_charts.h"
 
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPen>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
@@ -11,44 +14,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/fit_details/fit_axis.h"
 #include "core/number_format.h"
 
 namespace vemtra {
 namespace {
 
-// 1, 2 or 5 times a power of ten, near span / 8: five to ten labelled ticks.
-double TickStep(double span) {
-    const double rough = span / 8;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double m : {1.0, 2.0, 5.0})
-        if (m * power >= rough) return m * power;
-    return 10 * power;
-}
-
-// Value axes with a little room around the data, so no point sits on the frame, and ends at
-// round values, so every tick is one. Fixed ticks: Qt's dynamic ticks do not return on a
-// span of 1e-19 (the differences of an exact fit).
-QValueAxis* Axis(const QString& title, double low, double high) {
-    auto* axis = new QValueAxis;
+// Value axes with room around the data and short tick labels (fit_axis.h). Fixed ticks:
+// Qt's dynamic ticks do not return on a span of 1e-19 (the differences of an exact fit).
+QCategoryAxis* Axis(const QString& title, double low, double high) {
+    auto* axis = new QCategoryAxis;
     axis->setTitleText(title);
-    axis->setLabelFormat("%.6g");
-    if (!std::isfinite(low) || !std::isfinite(high)) low = -1, high = 1;
-    double span = high - low;
-    if (!(span > std::max(std::abs(low), std::abs(high)) * 1e-12)) {
-        const double half = high != 0 ? std::abs(high) * 0.01 : 1.0;
-        low -= half;
-        high += half;
-        span = high - low;
-    }
-    const double step = TickStep(span * 1.02);
-    const double first = std::floor((low - span * 0.01) / step) * step;
-    const double last = std::ceil((high + span * 0.01) / step) * step;
-    axis->setRange(first, last);
-    axis->setTickCount(static_cast<int>(std::lround((last - first) / step)) + 1);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const AxisTicks ticks = AxisTicksOf(low, high);
+    axis->setRange(ticks.first, ticks.last);
+    axis->setStartValue(ticks.first);
+    for (std::size_t i = 0; i < ticks.values.size(); ++i)
+        axis->append(ticks.labels[i], ticks.values[i]);
     return axis;
 }
 
-void Attach(QChart& chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y) {
+void Attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
     chart.addSeries(series);
     series->attachAxis(x);
     series->attachAxis(y);
@@ -89,6 +75,15 @@ QScatterSeries* Scatter(const char* name, QColor color, QScatterSeries::MarkerSh
     return series;
 }
 
+// The legend's mark of a Dots series: a dot of its colour, not the line it does not draw.
+void MarkAsDots(QChart& chart, QXYSeries* series) {
+    for (QLegendMarker* marker : chart.legend()->markers(series)) {
+        marker->setShape(QLegend::MarkerShapeCircle);
+        marker->setBrush(series->color());
+        marker->setPen(QPen(series->color()));
+    }
+}
+
 double DotSize(const FitPlotData& data) {
     return data.points.size() > 1000 ? 2.5 : 4;
 }
@@ -98,6 +93,8 @@ std::unique_ptr<QChart> NewChart(const QString& title) {
     chart->setTitle(title);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Lines as lines, points as points.
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     chart->setBackgroundRoundness(0);
     return chart;
 }
@@ -142,6 +139,7 @@ std::unique_ptr<QChart> MakeCurveChart(const FitPlotData& data) {
     chart->addAxis(y, Qt::AlignLeft);
     Attach(*chart, points, x, y);
     Attach(*chart, curve, x, y);
+    MarkAsDots(*chart, points);
     return chart;
 }
 
@@ -159,40 +157,52 @@ std::unique_ptr<QChart> MakeResidualChart(const FitPlotData& data) {
     }
     differences->replace(normal);
     outliers->replace(flagged);
-    auto* zero = Line(kZeroSeries, Qt::black, Qt::SolidLine, 1);
-    zero->append(data.rawMin, 0);
-    zero->append(data.rawMax, 0);
     auto* x = Axis("Raw reading", data.rawMin, data.rawMax);
     if (data.s) bound = std::max(bound, 2 * *data.s);
-    auto* y = Axis("Difference", -bound, bound);
+    auto* y = Axis("Difference (calc. \u2212 ref.)", -bound, bound);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    Attach(*chart, zero, x, y);
+    Attach(*chart, differences, x, y);
+    Attach(*chart, outliers, x, y);
+    MarkAsDots(*chart, differences);
+    if (flagged.isEmpty()) chart->legend()->markers(outliers).constFirst()->setVisible(false);
+    // Across the whole plot and above the points, so thousands of points never hide them.
+    const auto across = [&](const char* name, QColor color, Qt::PenStyle style, double level) {
+        auto* line = Line(name, color, style, 1);
+        line->append(x->min(), level);
+        line->append(x->max(), level);
+        Attach(*chart, line, x, y);
+        return line;
+    };
+    across(kZeroSeries, Qt::black, Qt::SolidLine, 0);
     if (data.s) {
-        auto* upper = Line(kBandSeries, QColor(0x2c, 0xa0, 0x2c), Qt::DashLine, 1);
-        upper->append(data.rawMin, 2 * *data.s);
-        upper->append(data.rawMax, 2 * *data.s);
-        auto* lower = Line(kBandSeries, QColor(0x2c, 0xa0, 0x2c), Qt::DashLine, 1);
-        lower->append(data.rawMin, -2 * *data.s);
-        lower->append(data.rawMax, -2 * *data.s);
-        Attach(*chart, upper, x, y);
-        Attach(*chart, lower, x, y);
+        const QColor band(0x2c, 0xa0, 0x2c);
+        across(kBandSeries, band, Qt::DashLine, 2 * *data.s);
+        auto* lower = across(kBandSeries, band, Qt::DashLine, -2 * *data.s);
         // One legend entry for the band.
         chart->legend()->markers(lower).constFirst()->setVisible(false);
     }
-    Attach(*chart, differences, x, y);
-    Attach(*chart, outliers, x, y);
-    if (flagged.isEmpty()) chart->legend()->markers(outliers).constFirst()->setVisible(false);
     return chart;
 }
 
-void RenderChart(QChart& chart, QPainter& painter, const QRectF& target) {
-    QGraphicsScene scene;
+void LayOutChart(QChart& chart, QGraphicsScene& scene, const QSizeF& size) {
     scene.addItem(&chart);
-    chart.setGeometry(QRectF(QPointF(0, 0), target.size()));
-    scene.setSceneRect(QRectF(QPointF(0, 0), target.size()));
-    scene.render(&painter, target, scene.sceneRect(), Qt::IgnoreAspectRatio);
-    scene.removeItem(&chart);
+    chart.setGeometry(QRectF(QPointF(0, 0), size));
+    scene.setSceneRect(QRectF(QPointF(0, 0), size));
+    // Laid out now, not at the next turn of the event loop, so the plot area is known.
+    if (chart.layout() != nullptr) chart.layout()->activate();
+}
+
+void AlignPlotAreas(QChart& upper, QChart& lower) {
+    // The chart with the narrower axis labels takes the difference as extra margin; its axes
+    // and grid follow, as they do not after setPlotArea.
+    const qreal shift = lower.plotArea().left() - upper.plotArea().left();
+    QChart& narrower = shift > 0 ? upper : lower;
+    const int extra = static_cast<int>(std::lround(std::abs(shift)));
+    if (extra == 0) return;
+    narrower.setMargins(narrower.margins() + QMargins(extra, 0, 0, 0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (narrower.layout() != nullptr) narrower.layout()->activate();
 }
 
 }  // namespace vemtra

@@ -5,7 +5,7 @@
 // the evidence's s and suspected outliers when the evidence could be computed.
 //
 // Worked case: points (0, 1), (1, 3), (2, 7), (3, 13) fitted at order 1 (y = 4x) give
-// differences 1, -1, -1, 1 and a curve from (0, 0) to (3, 12); with the evidence, s = sqrt(2)
+// differences -1, 1, 1, -1 and a curve from (0, 0) to (3, 12); with the evidence, s = sqrt(2)
 // and the residual band is +-2s.
 #include <optional>
 #include <vector>
@@ -22,8 +22,8 @@ struct PlotPoint {
     double raw = 0;        // the raw reading as typed (32768 added back with the offset)
     double reference = 0;  // the reference value
     double calculated = 0;
-    double difference = 0;  // reference - calculated, as the report's table
-    int line = 0;           // editor line, from 0
+    double difference = 0;  // calculated - reference, as the report's table
+    int line = 0;           // editor line, from 1 as editors count
     bool outlier = false;   // suspected outlier by the evidence
 };
 

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The "Fit details" window's parts, one builder each: the tabs (curve, residuals, evidence,
+// orders), the Evaluate row and the button row. Each returns its page or layout with the
+// controls the window drives; every control carries an object name (the tests find them by
+// it), a tip and, where it takes the keyboard, a mnemonic.
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+class QBoxLayout;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+class QChartView;
+
+namespace vemtra {
+
+QChartView* BuildCurveTab();
+
+struct ResidualsTab {
+    QWidget* page;
+    QChartView* chart;
+    QListWidget* outliers;
+    QLabel* pointInfo;
+};
+ResidualsTab BuildResidualsTab();
+
+struct EvidenceTab {
+    QWidget* page;
+    QTableWidget* coefficients;
+    QTableWidget* statistics;
+    QLabel* message;  // below the tables, so its text never moves them
+};
+EvidenceTab BuildEvidenceTab();
+
+struct OrdersTab {
+    QWidget* page;
+    QTableWidget* table;
+    QPushButton* useOrder;
+};
+OrdersTab BuildOrdersTab();
+
+struct EvaluateRow {
+    QBoxLayout* layout;
+    QLineEdit* field;
+    QCheckBox* extrapolate;
+    QLabel* result;
+};
+EvaluateRow BuildEvaluateRow();
+
+struct ButtonRow {
+    QBoxLayout* layout;
+    QPushButton* savePlots;
+    QPushButton* exportButton;
+    QPushButton* print;
+    QPushButton* close;
+};
+ButtonRow BuildButtonRow();
+
+// Rows of text into a table; columns sized to their contents.
+void FillTable(QTableWidget& table, const std::vector<std::vector<std::string>>& rows);
+
+// A table exactly as tall as its header and rows, so its page never scrolls inside it.
+void FitTableHeight(QTableWidget& table);
+
+}  // namespace vemtra

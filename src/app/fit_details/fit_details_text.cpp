@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/fit_details/fit_details_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/number_format.h"
+#include "core/typed_reading.h"
+
+namespace vemtra {
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString Number(double value, int digits) {
+    return Q(SignificantText(value, digits));
+}
+
+}  // namespace
+
+QString DetailsTitle(const QString& inputPath) {
+    const QString name =
+        inputPath.isEmpty() ? QStringLiteral("text not saved") : QFileInfo(inputPath).fileName();
+    return QStringLiteral("Fit details \u2013 ") + name;
+}
+
+QString SuggestedName(const QString& inputPath, const QString& extension) {
+    if (inputPath.isEmpty()) return "fit." + extension;
+    const QFileInfo input(inputPath);
+    return QDir(input.path()).filePath(input.completeBaseName() + "-fit." + extension);
+}
+
+QString OutlierText(const PlotPoint& point) {
+    return QStringLiteral("line %1: difference %2")
+        .arg(point.line)
+        .arg(Number(point.difference, 4));
+}
+
+QString PointText(const PlotPoint& point) {
+    return QStringLiteral(
+               "line %1\nraw %2\nreference %3\ncalculated %4\n"
+               "difference (calculated \u2212 reference) %5")
+        .arg(point.line)
+        .arg(Number(point.raw, 10), Number(point.reference, 10), Number(point.calculated, 10),
+             Number(point.difference, 6));
+}
+
+QString OrderLabel(int order, int recommended, int inUse) {
+    QString label = QString::number(order);
+    if (order == recommended) label += QStringLiteral(" \u2605");
+    if (order == inUse) label += QStringLiteral(" \u25c0");
+    return label;
+}
+
+QString OrderMarksText(int order, int recommended, int inUse) {
+    QStringList marks;
+    if (order == inUse) marks << "in use";
+    if (order == recommended) marks << "recommended";
+    return QStringLiteral("Order %1").arg(order) +
+           (marks.isEmpty() ? QString() : ": " + marks.join(", "));
+}
+
+std::vector<std::vector<std::string>> StatisticsRows(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : lines) {
+        // "n = 7, p = 3, nu = 4" holds three; a value never holds ", " followed by a name and " =
+        // ".
+        std::size_t start = 0;
+        while (start < line.size()) {
+            const std::size_t equals = line.find(" = ", start);
+            if (equals == std::string::npos) {
+                rows.push_back({line.substr(start), ""});
+                break;
+            }
+            std::size_t end = line.find(", ", equals);
+            if (end != std::string::npos && line.find(" = ", end) == std::string::npos)
+                end = std::string::npos;
+            rows.push_back({line.substr(start, equals - start),
+                            line.substr(equals + 3, end == std::string::npos ? std::string::npos
+                                                                             : end - equals - 3)});
+            if (end == std::string::npos) break;
+            start = end + 2;
+        }
+    }
+    return rows;
+}
+
+QString EvaluationText(const std::optional<FitEvidence>& evidence, const QString& typed,
+                       bool extrapolate) {
+    // Read as the command line reads its readings; a character 8 bits cannot hold is no digit.
+    const TypedReading reading = ReadTypedReading(typed.toLatin1().toStdString());
+    if (reading.kind == TypedReading::Empty)
+        return "Cannot evaluate: " + Q(reading.refusal) +
+               ". Type a raw reading to see its value with its expanded uncertainty.";
+    if (!evidence) return QStringLiteral("No evidence to evaluate with.");
+    if (reading.kind != TypedReading::Value)
+        return "Cannot evaluate: " + Q(reading.refusal) + ". Type a raw reading such as 1234.5.";
+    const EvaluationResult result = Evaluate(*evidence, reading.value, extrapolate);
+    if (!result.prediction) return "Cannot evaluate: " + Q(result.refusal) + '.';
+    const Prediction& p = *result.prediction;
+    const bool outside = reading.value < evidence->rawMin || reading.value > evidence->rawMax;
+    return Q(SignificantText(p.value, 12) + " \u00b1 " + SignificantText(p.expanded, 4) +
+             "  (U, k = " + SignificantText(p.k, 4) + "; u of the curve " +
+             SignificantText(p.curveUncertainty, 4) + ")") +
+           (outside ? QStringLiteral("; extrapolated: outside the calibrated range") : QString());
+}
+
+}  // namespace vemtra
