@@ -12,7 +12,9 @@
 #include "cli/calc_command.h"
 #include "cli/cli_host.h"
 #include "cli/export_plots_options.h"
+#include "core/compact_document.h"
 #include "core/document_file.h"
+#include "core/escaped_text.h"
 #include "core/fit_evidence.h"
 #include "core/input_document.h"
 #include "core/platform_error.h"
@@ -21,15 +23,8 @@ namespace vemtra {
 namespace {
 
 int Fail(const std::string& message, int status) {
-    std::fputs(("vemtra: " + message + "\n").c_str(), stderr);
+    std::fputs(("vemtra: " + EscapeControls(message) + "\n").c_str(), stderr);
     return status;
-}
-
-// Loads the file as Open does: its lines, and the header conversion of an IN file.
-DocumentText LoadDocument(const std::string& path) {
-    LoadedDocument loaded = LoadInputDocument(path, Dash::StandardInput);
-    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
-    return std::move(loaded.document);
 }
 
 void Note(const std::string& message) {
@@ -44,7 +39,7 @@ int ExportPlotsOf(const std::vector<std::string_view>& args) {
         return Fail(parsed.error + "\n" + cli::kExportPlotsUsage, cli::kExitUsage);
     const cli::ExportPlotsOptions& options = parsed.options;
     try {
-        const DocumentText document = LoadDocument(options.input);
+        const CompactDocument document = LoadCompactInput(options.input, InputKind::Any);
         cli::CliHost host(document, options.order - 1, options.meOffset, stderr);
         const RunResult run = CalculationRun(host);
         if (run.ending != RunEnding::Report)
@@ -58,8 +53,14 @@ int ExportPlotsOf(const std::vector<std::string_view>& args) {
         }
         // The charts need no evidence; without it they lack only s and the outliers.
         if (!evidence) Note("no fit evidence (" + evidenceError + "): plots without s");
-        ExportPlots(MakePlotData(run, evidence ? &*evidence : nullptr),
-                    QString::fromLocal8Bit(options.output.c_str()));
+        // The name is the user's bytes, but the file at it one this command makes: a link there
+        // is replaced, not followed; the input is never replaced.
+        std::vector<FileId> inputs;
+        if (const std::optional<FileId> id = IdOfFile(options.input)) inputs.push_back(*id);
+        WriteRules rules;
+        rules.atLink = AtLink::Replace;
+        rules.inputs = &inputs;
+        ExportPlots(MakePlotData(run, evidence ? &*evidence : nullptr), options.output, rules);
     } catch (const PlatformError& error) {
         return Fail(error.what(), cli::kExitPlatformError);
     } catch (const std::bad_alloc&) {

@@ -14,6 +14,7 @@
 #include "app/dialogs.h"
 #include "app/fit_charts.h"
 #include "core/document_file.h"
+#include "core/escaped_text.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -89,14 +90,22 @@ QByteArray PlotBytes(const FitPlotData& data, PlotFormat format) {
 }
 
 void ExportPlots(const FitPlotData& data, const QString& fileName) {
-    const std::optional<PlotFormat> format = PlotFormatOf(fileName);
+    ExportPlots(data, QFile::encodeName(fileName).toStdString(), WriteRules{});
+}
+
+void ExportPlots(const FitPlotData& data, const std::string& path, const WriteRules& rules) {
+    // The extension is read from the bytes themselves: they need not be text.
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string extension = name.substr(std::min(name.rfind('.'), name.size()));
+    const std::optional<PlotFormat> format = PlotFormatOf(
+        QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size())));
     if (!format) {
-        throw PlatformError("Cannot save plots as " + QFileInfo(fileName).fileName().toStdString() +
+        throw PlatformError("Cannot save plots as " + EscapeControls(name) +
                             ": the name must end in .png, .svg or .pdf");
     }
     const QByteArray bytes = PlotBytes(data, *format);
-    WriteFileSafely(QFile::encodeName(fileName).toStdString(),
-                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    WriteFileSafely(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rules);
 }
 
 void PrintDetails(const FitPlotData& data, const std::vector<std::string>& evidenceLines,

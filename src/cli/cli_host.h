@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/calculation_run.h"
-#include "core/input_document.h"
+#include "core/compact_document.h"
 
 namespace vemtra::cli {
 
@@ -21,7 +21,7 @@ class CliHost : public RunHost {
   public:
     // messages: where message box texts go as they come (none with nullptr); the first
     // keepMessages of them are also kept.
-    CliHost(const DocumentText& document, int orderIndex, bool offset, std::FILE* messages,
+    CliHost(const CompactDocument& document, int orderIndex, bool offset, std::FILE* messages,
             std::size_t keepMessages = 0)
         : document_(document),
           orderIndex_(orderIndex),
@@ -48,7 +48,7 @@ class CliHost : public RunHost {
     std::size_t MessageCount() const { return messageCount_; }
 
   private:
-    const DocumentText& document_;
+    const CompactDocument& document_;
     int orderIndex_;
     bool offset_;
     std::FILE* messages_;

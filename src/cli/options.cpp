@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <thread>
 
 #include "cli/option_token.h"
 #include "core/number_reader.h"
@@ -70,6 +71,11 @@ const char* const kUsageText =
     "failed), 2 platform error, 3 a reading or the exact coefficients could not be given,\n"
     "64 usage error. With --output-dir: 0 every input gave its report (and passed), 2 an\n"
     "input could not be read or a results file not written, 1 otherwise.\n";
+
+int MaxJobs() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return 4 * static_cast<int>(cores == 0 ? 1 : std::min(cores, 1024u));
+}
 
 namespace {
 
@@ -263,8 +269,8 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
             if (const auto text = value(); text && !ReadInt(*text, 1, 5, options.order))
                 fail("--order takes 1 to 5, not \"" + std::string(*text) + "\"");
         } else if (name == "--jobs") {
-            if (const auto text = value(); text && !ReadInt(*text, 1, kMaxJobs, options.jobs))
-                fail("--jobs takes 1 to " + std::to_string(kMaxJobs) + ", not \"" +
+            if (const auto text = value(); text && !ReadInt(*text, 1, MaxJobs(), options.jobs))
+                fail("--jobs takes 1 to " + std::to_string(MaxJobs()) + " (4 per core), not \"" +
                      std::string(*text) + "\"");
         } else if (name == "--tolerance") {
             if (const auto text = value(); text && !ReadTolerance(*text, options.tolerance))

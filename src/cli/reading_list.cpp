@@ -2,6 +2,7 @@
 #include "cli/reading_list.h"
 
 #include "cli/cli_host.h"
+#include "core/escaped_text.h"
 #include "core/number_reader.h"
 #include "core/platform_error.h"
 #include "core/text.h"
@@ -33,17 +34,22 @@ ReadingLine ParseReadingLine(std::string_view line, bool truncated) {
     } catch (const PlatformError& error) {
         return Refuse(error.what());
     }
-    if (!read) return Refuse("not a number: <" + Latin1ToUtf8(token) + ">");
+    if (!read) return Refuse("not a number: <" + EscapeControls(Latin1ToUtf8(token)) + ">");
     return reading;
 }
 
 // Byte by byte without the stream lock: one thread reads the list.
-bool ReadLimitedLine(std::FILE* file, std::string& line, bool& truncated) {
+bool ReadLimitedLine(std::FILE* file, std::string& line, bool& truncated, bool& endless) {
     line.clear();
     truncated = false;
+    endless = false;
     int c = getc_unlocked(file);
     if (c == EOF) return false;
-    for (; c != EOF && c != '\n'; c = getc_unlocked(file)) {
+    for (std::size_t length = 0; c != EOF && c != '\n'; c = getc_unlocked(file)) {
+        if (++length > kEndlessLine) {
+            endless = true;
+            break;
+        }
         if (line.size() < kReadingLineLimit)
             line += static_cast<char>(c);
         else
