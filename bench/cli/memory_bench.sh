@@ -34,9 +34,11 @@ peak() {
 
 mkdir in out
 head -c $((8 * 1024 * 1024)) /dev/zero | tr '\0' '\n' >in/blank.CID
-yes ';' | head -c $((8 * 1024 * 1024)) >in/comments.CID
+head -c $((8 * 1024 * 1024)) < <(yes ';') >in/comments.CID
 for k in 1 2 3 4 5 6 7 8; do cp in/blank.CID "in/blank$k.CID"; done
-cp "$fixtures/c090.CID" in/widest.CID  # 6145 points, the most an input holds
+# 6145 points, the most an input holds, on a smooth curve with noise.
+LC_ALL=C awk 'BEGIN { srand(3); for (i = 0; i < 6145; i++) { x = 2000 + 10 * i
+    printf "%d %.5f\n", x, -40 + 3.2e-3 * x + 2e-9 * x * x + 0.002 * (rand() - 0.5) } }' >in/widest.CID
 
 echo "production line (--output-dir), peak memory:"
 peak "one tiny input" "$calc" --force --output-dir out "$fixtures/c005.CID"
@@ -51,14 +53,14 @@ peak "2 000 tiny inputs" "$calc" --force --output-dir out $(ls -d many/* | head 
 peak "20 000 tiny inputs" "$calc" --force --output-dir out many/*
 
 echo "--evaluate-file on the widest fit (order 5), peak memory:"
-LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 1000; i++) printf "%.3f\n", 2000 + 60000 * rand() }' >short.txt
-LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 9000000; i++) printf "%.3f\n", 2000 + 60000 * rand() }' >long.txt
-echo "  long list: $(du -m long.txt | cut -f1) MB, 9 000 000 readings"
+LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 1000; i++) printf "%.3f\n", 2000 + 61000 * rand() }' >short.txt
+LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 1000000; i++) printf "%.3f\n", 2000 + 61000 * rand() }' >long.txt
+echo "  long list: $(du -m long.txt | cut -f1) MB, 1 000 000 readings"
 peak "1 000 readings" "$calc" --order 5 --evaluate-file short.txt in/widest.CID
-peak "9 000 000 readings (100 MB)" "$calc" --order 5 --evaluate-file long.txt in/widest.CID
+peak "1 000 000 readings (9 MB)" "$calc" --order 5 --evaluate-file long.txt in/widest.CID
 peak "/dev/zero (ends with an error)" "$calc" --order 5 --evaluate-file /dev/zero in/widest.CID
 peak "/dev/urandom (ends with an error)" "$calc" --order 5 --evaluate-file /dev/urandom in/widest.CID
 start=$(date +%s.%N)
 "$calc" --order 5 --evaluate-file long.txt in/widest.CID >/dev/null 2>&1 || true
 end=$(date +%s.%N)
-LC_ALL=C awk -v a="$start" -v b="$end" 'BEGIN { printf "time per reading: %.2f us (9e6 readings, whole process)\n", (b - a) / 9e6 * 1e6 }'
+LC_ALL=C awk -v a="$start" -v b="$end" 'BEGIN { printf "time per reading: %.2f us (1e6 readings, whole process)\n", (b - a) / 1e6 * 1e6 }'
