@@ -121,7 +121,11 @@ bool DocumentCommands::SaveAs() {
 
 void DocumentCommands::SaveFile(const QString& name) {
     const std::string bytes = DocumentFileBytes(DocumentOf(*editor_.document()));
-    WriteFileSafely(QFile::encodeName(name).toStdString(), bytes);
+    try {
+        WriteFileSafely(QFile::encodeName(name).toStdString(), bytes);
+    } catch (const NoNewFileBeside& error) {
+        throw PlatformError(std::string(error.what()) + "; Save as can save it in another folder");
+    }
 }
 
 void DocumentCommands::SetEditorDocument(const DocumentText& document, bool modified) {

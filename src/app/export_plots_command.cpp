@@ -10,6 +10,9 @@
 #include "app/export_plots_options.h"
 #include "app/fit_details/fit_export.h"
 #include "app/fit_details/fit_plot_data.h"
+#include "core/compact_document.h"
+#include "core/document_file.h"
+#include "core/escaped_text.h"
 #include "app/window_arguments.h"
 #include "core/exit_status.h"
 #include "core/fit_evidence.h"
@@ -20,7 +23,7 @@ namespace vemtra {
 namespace {
 
 int Fail(const std::string& message, int status) {
-    std::fputs(("vemtra: " + message + "\n").c_str(), stderr);
+    std::fputs(("vemtra: " + EscapeControls(message) + "\n").c_str(), stderr);
     return status;
 }
 
@@ -57,9 +60,17 @@ int ExportPlotsOf(const std::vector<std::string_view>& args) {
         }
         // The charts need no evidence; without it they lack only s and the outliers.
         if (!evidence) Note("no fit evidence (" + evidenceError + "): plots without s");
+        // The name is the user's bytes, but the file at it one this command makes: a link there
+        // is replaced, not followed; the input is never replaced.
+        std::vector<FileId> inputs;
+        if (const std::optional<FileId> id = IdOfFile(options.input)) inputs.push_back(*id);
+        WriteRules rules;
+        rules.atLink = AtLink::Replace;
+        rules.inputs = &inputs;
         const FitPlotData data = MakePlotData(input.result, evidence ? &*evidence : nullptr);
-        ExportPlots(data, QString::fromLocal8Bit(options.output.c_str()),
-                    PictureCaption(QString::fromLocal8Bit(options.input.c_str()), data.order));
+        ExportPlots(data, options.output,
+                    PictureCaption(QString::fromLocal8Bit(options.input.c_str()), data.order),
+                    rules);
     } catch (const PlatformError& error) {
         return Fail(error.what(), kExitPlatformError);
     } catch (const std::bad_alloc&) {

@@ -4,18 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "core/csv_text.h"
 #include "core/document_file.h"
+#include "core/escaped_text.h"
 #include "core/exit_status.h"
 #include "core/input_document.h"
 #include "core/input_run.h"
@@ -85,50 +86,193 @@ class Progress {
     Clock::time_point start_, last_{};
 };
 
-}  // namespace
-
-BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input) {
-    BatchLine line;
-    line.file = input;
-    // Only the first message box is shown in the summary.
-    InputRun run = RunInput(input, settings.order, settings.offset, nullptr, 1);
+// The figures of a run, or why it gave no report.
+void Describe(const BatchSettings& settings, const InputRun& run, BatchLine& line) {
     line.outcome = OutcomeName(run.outcome);
-    if (run.outcome == Outcome::Report && run.result.points.empty()) {
+    if (run.outcome != Outcome::Report) {
+        line.message = Reason(run);
+        if (settings.tolerance) line.pass = false;
+        return;
+    }
+    if (run.result.points.empty()) {
         // A report of no points calibrates nothing: it never passes.
         line.outcome = "no-data-points";
         line.message = "no data points";
-    } else if (run.outcome == Outcome::Report) {
-        const ReportFigures figures = FiguresOfReport(run.result);
-        line.n = figures.n;
-        line.order = figures.order;
-        line.standardDeviation = figures.standardDeviation;
-        line.maxAbsDifference = figures.maxAbsDifference;
-        if (settings.tolerance) line.pass = figures.maxAbsDifference <= *settings.tolerance;
-    } else {
-        line.message = Reason(run);
-        if (settings.tolerance) line.pass = false;
+        return;
     }
-    // The results file holds what Write to file would store, whatever the outcome, as a
-    // single run with --output would write it; an unreadable input has none.
-    if (run.outcome != Outcome::Unreadable && !run.paneBytes.empty()) {
-        const std::string path = ResultsPath(settings, input);
-        try {
-            if (WriteFileSafely(path, run.paneBytes, ManyFilesWrite{settings.force}) ==
-                WriteOutcome::Exists) {
-                // The kept file is not this run's report: none of its figures, no verdict.
-                if (run.outcome == Outcome::Report) line.outcome = "exists";
-                line.n = line.order = -1;
-                line.pass.reset();
-                line.message += (line.message.empty() ? "" : "; ") + path +
-                                " exists and is kept (--force replaces it)";
-            }
-        } catch (const PlatformError& error) {
-            line.outcome = "unwritable";
-            line.message = error.what();
+    const ReportFigures figures = FiguresOfReport(run.result);
+    line.n = figures.n;
+    line.order = figures.order;
+    line.standardDeviation = figures.standardDeviation;
+    line.maxAbsDifference = figures.maxAbsDifference;
+    if (settings.tolerance) line.pass = figures.maxAbsDifference <= *settings.tolerance;
+}
+
+// DIR/<name>.TXT: never over an existing file unless forced, never through a link at the name
+// (the link itself is replaced), never over an input.
+void WriteResultsFile(const BatchSettings& settings, const std::string& input, const InputRun& run,
+                      const BatchContext& context, BatchLine& line) {
+    const std::string path = ResultsPath(settings, input);
+    WriteRules rules;
+    rules.atLink = AtLink::Replace;
+    rules.replace = settings.force;
+    rules.flushNew = false;
+    rules.inputs = context.inputs;
+    try {
+        if (WriteFileSafely(path, run.paneBytes, rules) == WriteOutcome::Exists) {
+            // The kept file is not this run's report: none of its figures, no verdict.
+            if (run.outcome == Outcome::Report) line.outcome = "exists";
+            line.n = line.order = -1;
+            line.pass.reset();
+            line.message += (line.message.empty() ? "" : "; ") + path +
+                            " exists and is kept (--force replaces it)";
         }
+    } catch (const PlatformError& error) {
+        line.outcome = "unwritable";
+        line.message = error.what();
     }
+}
+
+// The name check: two inputs of one name in different folders would share a results file, so
+// the later one is refused rather than replacing the earlier one's. For each input, the index
+// of the first input with its results name (itself when none came before).
+std::vector<std::size_t> FirstWithResultsName(const BatchSettings& settings) {
+    const std::size_t total = settings.inputs.size();
+    std::vector<std::size_t> order(total);
+    for (std::size_t i = 0; i < total; ++i) order[i] = i;
+    std::vector<std::string> paths(total);
+    for (std::size_t i = 0; i < total; ++i) paths[i] = ResultsPath(settings, settings.inputs[i]);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return paths[a] < paths[b]; });
+    std::vector<std::size_t> first(total);
+    for (std::size_t k = 0; k < total; ++k) {
+        const std::size_t i = order[k];
+        first[i] = k > 0 && paths[order[k - 1]] == paths[i] ? first[order[k - 1]] : i;
+    }
+    return first;
+}
+
+// Every input's identity, so that no results file replaces any of them.
+std::vector<FileId> InputIds(const BatchSettings& settings) {
+    std::vector<FileId> ids;
+    for (const std::string& input : settings.inputs)
+        if (const std::optional<FileId> id = IdOfFile(input)) ids.push_back(*id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+unsigned ThreadCount(const BatchSettings& settings) {
+    const std::size_t total = std::max<std::size_t>(settings.inputs.size(), 1);
+    const unsigned asked = settings.jobs > 0 ? static_cast<unsigned>(settings.jobs) : Cores();
+    return static_cast<unsigned>(std::min<std::size_t>(asked, total));
+}
+
+// The summary lines between the workers and the printer: a worker may run only so far ahead
+// of the line printed next, so the lines held stay few however many inputs there are.
+class SummaryWindow {
+  public:
+    SummaryWindow(std::size_t total, unsigned threads)
+        : total_(total), slots_(std::max<std::size_t>(std::size_t{4} * threads, 16)) {}
+
+    // The next input to run, once it is near enough to the printer; nullopt when none is left.
+    std::optional<std::size_t> Take() {
+        std::unique_lock lock(mutex_);
+        if (next_ >= total_) return std::nullopt;
+        const std::size_t i = next_++;
+        room_.wait(lock, [&] { return i < printed_ + slots_.size(); });
+        return i;
+    }
+    void Put(std::size_t i, BatchLine line) {
+        std::lock_guard lock(mutex_);
+        slots_[i % slots_.size()] = std::move(line);
+        ++completed_;
+        ready_.notify_one();
+    }
+    // The lines ready in input order from the next one to print, waiting at most a while;
+    // done: the inputs completed so far.
+    std::vector<BatchLine> TakeReady(std::chrono::milliseconds wait, std::size_t& done) {
+        std::vector<BatchLine> lines;
+        std::unique_lock lock(mutex_);
+        ready_.wait_for(lock, wait, [&] { return Slot(printed_).has_value(); });
+        while (printed_ < total_ && Slot(printed_)) {
+            lines.push_back(std::move(*Slot(printed_)));
+            Slot(printed_).reset();
+            ++printed_;
+        }
+        done = completed_;
+        if (!lines.empty()) room_.notify_all();
+        return lines;
+    }
+
+  private:
+    std::optional<BatchLine>& Slot(std::size_t i) { return slots_[i % slots_.size()]; }
+    std::size_t total_;
+    std::vector<std::optional<BatchLine>> slots_;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::size_t next_ = 0, printed_ = 0, completed_ = 0;
+};
+
+// Prints the lines in input order as they become ready; returns the worst status, and tells
+// in outputFailed whether standard output failed (and in outputErrno why, first).
+int PrintSummary(const BatchSettings& settings, SummaryWindow& window, std::FILE* out,
+                 std::FILE* err, bool& outputFailed, int& outputErrno) {
+    const std::size_t total = settings.inputs.size();
+    const std::string header = SummaryHeader(settings.jsonLines);
+    outputFailed = false;
+    auto check = [&](bool failed) {
+        if (failed && !outputFailed) outputErrno = errno;
+        outputFailed |= failed;
+    };
+    check(std::fwrite(header.data(), 1, header.size(), out) != header.size());
+    Progress progress(err, total);
+    int status = kExitReport;
+    for (std::size_t printed = 0; printed < total;) {
+        std::size_t done = 0;
+        const std::vector<BatchLine> ready = window.TakeReady(Progress::kInterval, done);
+        for (const BatchLine& line : ready) {
+            status = std::max(status, line.status);
+            const std::string text = SummaryLine(line, settings.jsonLines);
+            check(std::fwrite(text.data(), 1, text.size(), out) != text.size());
+        }
+        printed += ready.size();
+        if (!ready.empty()) check(std::fflush(out) != 0);
+        progress.Update(done);
+    }
+    progress.Finish();
+    return status;
+}
+
+}  // namespace
+
+BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input,
+                        const BatchContext& context) {
+    BatchLine line;
+    line.file = input;
+    // Only the first message box is shown in the summary.
+    InputRun run =
+        RunInput(input, settings.order, settings.offset, nullptr, 1, InputKind::RegularFile);
+    if (run.outcome != Outcome::Unreadable && !context.clash.empty()) {
+        line.outcome = "unwritable";
+        line.message = context.clash;
+        if (settings.tolerance) line.pass = false;
+    } else {
+        Describe(settings, run, line);
+        // The results file holds what Write to file would store, whatever the outcome, as a
+        // single run with --output would write it; an unreadable input has none.
+        if (run.outcome != Outcome::Unreadable && !run.paneBytes.empty())
+            WriteResultsFile(settings, input, run, context, line);
+    }
+    line.file = EscapeControls(line.file);
+    line.message = EscapeControls(line.message);
     line.status = StatusOf(line);
     return line;
+}
+
+BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input) {
+    const std::vector<FileId> inputs = InputIds(settings);
+    return RunBatchInput(settings, input, BatchContext{&inputs, ""});
 }
 
 std::string SummaryHeader(bool jsonLines) {
@@ -178,101 +322,52 @@ std::string PrepareOutputFolder(const std::string& folder) {
 int RunBatch(const BatchSettings& settings, std::FILE* out, std::FILE* err) {
     const std::size_t total = settings.inputs.size();
     if (const std::string problem = PrepareOutputFolder(settings.outputDir); !problem.empty()) {
-        std::fprintf(err, "vemtra-calc: %s\n", problem.c_str());
+        std::fprintf(err, "vemtra-calc: %s\n", EscapeControls(problem).c_str());
         return kExitPlatformError;
     }
+    const std::vector<std::size_t> first = FirstWithResultsName(settings);
+    const std::vector<FileId> inputs = InputIds(settings);
+    const unsigned threads = ThreadCount(settings);
+    SummaryWindow window(total, threads);
 
-    // Two inputs of one name in different folders would share a results file: the later one
-    // is refused rather than replacing the earlier one's.
-    std::vector<std::optional<BatchLine>> lines(total);
-    // Kept apart from lines, which the printer empties: a late worker must still see that an
-    // input was refused, or it would run it and write over the first one's file.
-    std::vector<char> refused(total, 0);
-    std::map<std::string, std::size_t> firstWithName;
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::string path = ResultsPath(settings, settings.inputs[i]);
-        const auto [at, fresh] = firstWithName.emplace(path, i);
-        if (fresh) continue;
-        BatchLine line;
-        line.file = settings.inputs[i];
-        line.outcome = "unwritable";
-        line.message = path + " is already the results file of " + settings.inputs[at->second];
-        if (settings.tolerance) line.pass = false;
-        line.status = StatusOf(line);
-        lines[i] = std::move(line);
-        refused[i] = 1;
-    }
-
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::atomic<std::size_t> next{0};
-    std::size_t completed = 0;
     auto work = [&] {
-        for (;;) {
-            const std::size_t i = next.fetch_add(1);
-            if (i >= total) return;
-            if (refused[i]) continue;
+        while (const std::optional<std::size_t> i = window.Take()) {
+            BatchContext context{&inputs, ""};
+            if (first[*i] != *i)
+                context.clash = ResultsPath(settings, settings.inputs[*i]) +
+                                " is already the results file of " + settings.inputs[first[*i]];
             BatchLine line;
             try {
-                line = RunBatchInput(settings, settings.inputs[i]);
+                line = RunBatchInput(settings, settings.inputs[*i], context);
             } catch (const std::bad_alloc&) {
-                line.file = settings.inputs[i];
+                line.file = EscapeControls(settings.inputs[*i]);
                 line.outcome = "stopped";
                 line.message = kOutOfMemory;
                 line.status = kExitInputError;
             }
-            std::lock_guard lock(mutex);
-            lines[i] = std::move(line);
-            ++completed;
-            finished.notify_one();
+            window.Put(*i, std::move(line));
         }
     };
-    const unsigned threads =
-        std::min<unsigned>(settings.jobs > 0 ? static_cast<unsigned>(settings.jobs) : Cores(),
-                           static_cast<unsigned>(std::max<std::size_t>(total, 1)));
     std::vector<std::jthread> workers;
     workers.reserve(threads);
     for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
 
-    // Lines go out in input order as soon as every earlier one is known.
-    const std::string header = SummaryHeader(settings.jsonLines);
-    std::fwrite(header.data(), 1, header.size(), out);
-    Progress progress(err, total);
-    int status = kExitReport;
     bool outputFailed = false;
-    for (std::size_t printed = 0; printed < total;) {
-        std::vector<BatchLine> ready;
-        std::size_t done = 0;
-        {
-            std::unique_lock lock(mutex);
-            finished.wait_for(lock, Progress::kInterval,
-                              [&] { return lines[printed].has_value(); });
-            while (printed + ready.size() < total && lines[printed + ready.size()]) {
-                ready.push_back(std::move(*lines[printed + ready.size()]));
-            }
-            for (std::size_t k = 0; k < ready.size(); ++k) lines[printed + k].reset();
-            done = completed;
-        }
-        for (const BatchLine& line : ready) {
-            status = std::max(status, line.status);
-            const std::string text = SummaryLine(line, settings.jsonLines);
-            outputFailed |= std::fwrite(text.data(), 1, text.size(), out) != text.size();
-        }
-        printed += ready.size();
-        if (!ready.empty()) outputFailed |= std::fflush(out) != 0;
-        progress.Update(done);
-    }
+    int outputErrno = 0;
+    int status = PrintSummary(settings, window, out, err, outputFailed, outputErrno);
     for (std::jthread& worker : workers) worker.join();
-    progress.Finish();
 
     if (!FlushFileSystem(settings.outputDir)) {
         status = kExitPlatformError;
         std::fprintf(err, "%s\n", kStreamWriteError);
     }
-    errno = 0;
-    if (outputFailed || std::fflush(out) != 0) {
+    if (!outputFailed && std::fflush(out) != 0) {
+        outputFailed = true;
+        outputErrno = errno;
+    }
+    if (outputFailed) {
         // A reader that stopped early (| head) wants no more, and no complaint either.
-        if (errno != EPIPE) std::fprintf(err, "%s\n", kStreamWriteError);
+        if (outputErrno != EPIPE) std::fprintf(err, "%s\n", kStreamWriteError);
         return kExitPlatformError;
     }
     return status;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/document_file.h"
+
 namespace vemtra::cli {
 
 struct BatchSettings {
@@ -39,7 +41,18 @@ struct BatchLine {
     int status = 0;            // 0, 1 or 2 as the exit status would be for this input alone
 };
 
-// One input: runs it and writes DIR/<name>.TXT (never over an existing file unless force).
+// What one input's run needs to know of the others.
+struct BatchContext {
+    const std::vector<FileId>* inputs = nullptr;  // every input's identity, sorted
+    std::string clash;  // why its results name is taken by an earlier input (empty: it is not)
+};
+
+// One input: runs it and writes DIR/<name>.TXT (never over an existing file unless force,
+// never over an input, never through a link). Control characters in the file and message
+// fields are shown escaped.
+BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input,
+                        const BatchContext& context);
+// The same with this input's name unshared.
 BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input);
 
 std::string SummaryHeader(bool jsonLines);  // empty for JSON Lines

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/calc_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "cli/reading_evaluation.h"
 #include "core/c_header.h"
 #include "core/document_file.h"
+#include "core/escaped_text.h"
 #include "core/evidence_text.h"
 #include "core/exit_status.h"
 #include "core/fit_evidence.h"
@@ -33,10 +35,31 @@ void WriteText(std::FILE* stream, std::string_view text) {
     std::fflush(stream);
 }
 
-// An error as the error box words it, without the full stop the box adds.
+// An error as the error box words it, without the full stop the box adds; a control
+// character from a file name or a list shown escaped.
 int ReportPlatformError(std::FILE* err, std::string_view message) {
-    WriteText(err, std::string(message) + "\n");
+    WriteText(err, EscapeControls(message) + "\n");
     return kExitPlatformError;
+}
+
+// How --output writes: through a link the user keeps there (not one another user planted in a
+// shared folder), never over an input.
+WriteRules OutputRules(const std::vector<FileId>& inputs) {
+    WriteRules rules;
+    rules.inputs = &inputs;
+    return rules;
+}
+
+// The inputs no results may replace: the input file and the readings list.
+std::vector<FileId> InputIds(const CalcOptions& options) {
+    std::vector<FileId> ids;
+    std::vector<std::string> paths = options.inputs;
+    if (options.evaluateFile) paths.push_back(*options.evaluateFile);
+    for (const std::string& path : paths)
+        if (path != "-")
+            if (const std::optional<FileId> id = IdOfFile(path)) ids.push_back(*id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 std::string CoefficientLines(const RunResult& result) {
@@ -122,7 +145,8 @@ bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE*
         return false;
     }
     try {
-        WriteFileSafely(*options.output, bytes);
+        const std::vector<FileId> inputs = InputIds(options);
+        WriteFileSafely(*options.output, bytes, OutputRules(inputs));
         return true;
     } catch (const PlatformError& error) {
         ReportPlatformError(err, error.what());
@@ -168,20 +192,46 @@ std::string ReportResults(const CalcOptions& options, const InputRun& run,
     return bytes;
 }
 
+// --evaluate-file: each record goes out as its line is read, to standard output or into the
+// --output file, which replaces the old one only once the whole list is read. Returns the
+// exit status.
+int EvaluateReadingsTo(const CalcOptions& options, const FitEvidence& evidence, std::FILE* out,
+                       std::FILE* err) {
+    const std::vector<FileId> inputs = InputIds(options);
+    std::optional<FileReplacement> file;
+    try {
+        if (options.output) file.emplace(*options.output, OutputRules(inputs));
+    } catch (const PlatformError& error) {
+        return ReportPlatformError(err, error.what());
+    }
+    bool outputFailed = false;
+    const auto records = [&](std::string_view record) {
+        if (file)
+            file->Write(record);
+        else
+            outputFailed |= std::fwrite(record.data(), 1, record.size(), out) != record.size();
+    };
+    const ReadingsEvaluation evaluation = EvaluateReadingsFile(
+        *options.evaluateFile, evidence, options.extrapolate, options.coverage, records, err);
+    // Dropped unfinished, the replacement leaves the old file as it was.
+    if (!evaluation.error.empty()) return ReportPlatformError(err, evaluation.error);
+    try {
+        if (file) file->Commit();
+    } catch (const PlatformError& error) {
+        return ReportPlatformError(err, error.what());
+    }
+    if (outputFailed || std::fflush(out) != 0) return ReportPlatformError(err, kStreamWriteError);
+    return evaluation.refused > 0 ? kExitRefused : kExitReport;
+}
+
 // The results of one input in the machine-readable form the options ask for.
 std::string FormattedResults(const CalcOptions& options, const InputRun& run,
-                             const FitEvidence* evidence, int& status, std::FILE* err) {
+                             const FitEvidence* evidence, int& status, std::FILE* out,
+                             std::FILE* err) {
     const std::string& input = options.inputs.front();
     if (options.evaluateFile) {
-        if (evidence == nullptr) return "";
-        const ReadingsEvaluation evaluation = EvaluateReadingsFile(
-            *options.evaluateFile, *evidence, options.extrapolate, options.coverage, err);
-        if (!evaluation.error.empty()) {
-            status = ReportPlatformError(err, evaluation.error);
-            return "";
-        }
-        if (evaluation.refused > 0) status = kExitRefused;
-        return evaluation.csv;
+        if (evidence != nullptr) status = EvaluateReadingsTo(options, *evidence, out, err);
+        return "";
     }
     switch (options.format) {
         case OutputFormat::Json:
@@ -259,7 +309,7 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
             }
         }
         const FitEvidence* given = evidence ? &*evidence : nullptr;
-        bytes = formatted ? FormattedResults(options, run, given, status, err)
+        bytes = formatted ? FormattedResults(options, run, given, status, out, err)
                           : ReportResults(options, run, given, status, stopMessage);
     } catch (const PlatformError& error) {
         status = kExitPlatformError;

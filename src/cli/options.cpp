@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <thread>
 
 #include "core/number_reader.h"
 #include "core/option_token.h"
@@ -81,6 +82,11 @@ const char* const kUsageText =
     "not be given (the reason on standard error or in the results),\n"
     "64 usage error. With --output-dir: 0 every input gave its report (and passed), 2 an\n"
     "input could not be read or a results file not written, 1 otherwise.\n";
+
+int MaxJobs() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return 4 * static_cast<int>(cores == 0 ? 1 : std::min(cores, 1024u));
+}
 
 namespace {
 
@@ -266,8 +272,9 @@ class ArgumentReader {
             read([](std::string_view t, CalcOptions& c) { return ReadInt(t, 1, 5, c.order); },
                  "1 to 5");
         } else if (name == "--jobs") {
-            read([](std::string_view t, CalcOptions& c) { return ReadInt(t, 1, kMaxJobs, c.jobs); },
-                 "1 to " + std::to_string(kMaxJobs));
+            read(
+                [](std::string_view t, CalcOptions& c) { return ReadInt(t, 1, MaxJobs(), c.jobs); },
+                "1 to " + std::to_string(MaxJobs()) + " (4 per core)");
         } else if (name == "--tolerance") {
             read([](std::string_view t, CalcOptions& c) { return ReadTolerance(t, c.tolerance); },
                  "a number 0 or above");

@@ -55,8 +55,9 @@ struct ParsedArguments {
 // then every following argument that reads as a number (the data lines' number syntax).
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
 
-// The highest --jobs accepted.
-inline constexpr int kMaxJobs = 256;
+// The highest --jobs accepted: four threads a core. More only adds memory (each thread holds
+// a whole input and its report) and no speed.
+int MaxJobs();
 
 extern const char* const kUsageText;
 

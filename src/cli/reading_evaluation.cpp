@@ -5,21 +5,36 @@
 
 #include "cli/reading_list.h"
 #include "core/csv_text.h"
+#include "core/escaped_text.h"
 #include "core/number_format.h"
 #include "core/platform_error.h"
 
 namespace vemtra::cli {
 
 ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence, bool extrapolate,
-                                    Coverage coverage, std::FILE* err) {
+                                    Coverage coverage, const RecordSink& records, std::FILE* err) {
     ReadingsEvaluation evaluation;
-    evaluation.csv = CsvRecord(
-        {"line", "reading", "value", "u_c", "U", "k", "nu", "coverage", "range", "refusal"});
+    records(CsvRecord(
+        {"line", "reading", "value", "u_c", "U", "k", "nu", "coverage", "range", "refusal"}));
     std::string text;
     bool truncated = false;
-    for (std::size_t number = 1; ReadLimitedLine(list, text, truncated); ++number) {
+    bool endless = false;
+    std::size_t noReading = 0;  // lines in a row that held no number
+    for (std::size_t number = 1; ReadLimitedLine(list, text, truncated, endless); ++number) {
+        if (endless) {
+            evaluation.error = "line " + std::to_string(number) + ": no line end within " +
+                               std::to_string(kEndlessLine) + " bytes: not a list of readings";
+            return evaluation;
+        }
         const ReadingLine line = ParseReadingLine(text, truncated);
         if (line.kind == ReadingLine::Skip) continue;
+        noReading = line.kind == ReadingLine::Refused ? noReading + 1 : 0;
+        if (noReading == kNoReadingRun) {
+            evaluation.error = "line " + std::to_string(number) + ": " +
+                               std::to_string(kNoReadingRun) +
+                               " lines in a row hold no number: not a list of readings";
+            return evaluation;
+        }
         std::vector<std::string> fields(10);
         fields[0] = std::to_string(number);
         std::string refusal = line.refusal;
@@ -44,23 +59,24 @@ ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence
             ++evaluation.refused;
             std::fprintf(err, "line %zu: %s\n", number, refusal.c_str());
         }
-        evaluation.csv += CsvRecord(fields);
+        records(CsvRecord(fields));
     }
     if (std::ferror(list)) evaluation.error = "Cannot read the readings";
     return evaluation;
 }
 
 ReadingsEvaluation EvaluateReadingsFile(const std::string& path, const FitEvidence& evidence,
-                                        bool extrapolate, Coverage coverage, std::FILE* err) {
-    if (path == "-") return EvaluateReadings(stdin, evidence, extrapolate, coverage, err);
+                                        bool extrapolate, Coverage coverage,
+                                        const RecordSink& records, std::FILE* err) {
+    if (path == "-") return EvaluateReadings(stdin, evidence, extrapolate, coverage, records, err);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                          &std::fclose);
     if (!file) {
         ReadingsEvaluation evaluation;
-        evaluation.error = CannotOpenFile(path);
+        evaluation.error = CannotOpenFile(EscapeControls(path));
         return evaluation;
     }
-    return EvaluateReadings(file.get(), evidence, extrapolate, coverage, err);
+    return EvaluateReadings(file.get(), evidence, extrapolate, coverage, records, err);
 }
 
 }  // namespace vemtra::cli

@@ -6,26 +6,35 @@
 //   2,99999,,,,,"reading outside the calibrated range ..."
 // line counts the list's lines from 1; u_c is the curve's standard uncertainty, U the expanded
 // uncertainty of a prediction (k times the root of u_c^2 + s^2). Refused lines are also told on
-// standard error, one line each.
+// standard error, one line each. Each record goes out as its line is read: the memory taken
+// does not grow with the list. A list that is no list of readings ends with an error: a line
+// without end (kEndlessLine bytes), or kNoReadingRun lines in a row that hold no number.
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/fit_evidence.h"
 
 namespace vemtra::cli {
 
+inline constexpr std::size_t kNoReadingRun = 1000;
+
 struct ReadingsEvaluation {
-    std::string csv;
     std::size_t refused = 0;  // lines refused (not a number, outside the range, ...)
-    std::string error;        // the list could not be read
+    std::string error;        // the list could not be read, or is no list of readings
 };
+
+// Takes each CSV record (with its CR LF) as it is made.
+using RecordSink = std::function<void(std::string_view)>;
 
 // path "-" reads standard input.
 ReadingsEvaluation EvaluateReadingsFile(const std::string& path, const FitEvidence& evidence,
-                                        bool extrapolate, Coverage coverage, std::FILE* err);
+                                        bool extrapolate, Coverage coverage,
+                                        const RecordSink& records, std::FILE* err);
 
 // The same over an open stream.
 ReadingsEvaluation EvaluateReadings(std::FILE* list, const FitEvidence& evidence, bool extrapolate,
-                                    Coverage coverage, std::FILE* err);
+                                    Coverage coverage, const RecordSink& records, std::FILE* err);
 
 }  // namespace vemtra::cli

@@ -29,12 +29,17 @@ ReadingLine ParseReadingLine(std::string_view line, bool truncated) {
 }
 
 // Byte by byte without the stream lock: one thread reads the list.
-bool ReadLimitedLine(std::FILE* file, std::string& line, bool& truncated) {
+bool ReadLimitedLine(std::FILE* file, std::string& line, bool& truncated, bool& endless) {
     line.clear();
     truncated = false;
+    endless = false;
     int c = getc_unlocked(file);
     if (c == EOF) return false;
-    for (; c != EOF && c != '\n'; c = getc_unlocked(file)) {
+    for (std::size_t length = 0; c != EOF && c != '\n'; c = getc_unlocked(file)) {
+        if (++length > kEndlessLine) {
+            endless = true;
+            break;
+        }
         if (line.size() < kReadingLineLimit)
             line += static_cast<char>(c);
         else

@@ -15,6 +15,9 @@ namespace vemtra::cli {
 // A line is read up to this many bytes; the rest of a longer one is skipped, and the line
 // refused.
 inline constexpr std::size_t kReadingLineLimit = 4096;
+// A list whose line goes on this long without a line end is no list of readings (/dev/zero):
+// reading it ends there with an error.
+inline constexpr std::size_t kEndlessLine = 1024 * 1024;
 
 struct ReadingLine {
     enum Kind { Skip, Reading, Refused } kind = Skip;
@@ -26,7 +29,8 @@ struct ReadingLine {
 ReadingLine ParseReadingLine(std::string_view line, bool truncated = false);
 
 // Reads the next line from file (without its LF) into line, at most kReadingLineLimit bytes of
-// it; returns false at the end of the file. truncated tells that bytes were dropped.
-bool ReadLimitedLine(std::FILE* file, std::string& line, bool& truncated);
+// it; returns false at the end of the file. truncated tells that bytes were dropped. endless:
+// no line end came within kEndlessLine bytes; the line is left there unread.
+bool ReadLimitedLine(std::FILE* file, std::string& line, bool& truncated, bool& endless);
 
 }  // namespace vemtra::cli

@@ -24,12 +24,18 @@ constexpr std::int32_t kLastPointSlot = kDataArraySize - 1;
 constexpr int kDefaultOrderIndex = 1;  // " 2nd order approximation"
 
 // Collects the appended lines, so the window receives a whole stretch (a report) in one
-// insertion; the stretch is handed over before anything else reaches the host.
+// insertion; the stretch is handed over before anything else reaches the host. A stretch of
+// very many comment lines goes over in parts, so that it is never held twice in full (32 bytes
+// a line here, on top of what the host keeps).
 class PendingLines {
   public:
+    static constexpr std::size_t kLinesPerInsertion = 65536;
     explicit PendingLines(RunHost& host) : host_(host) {}
     std::vector<Text>& lines() { return lines_; }
-    void Add(Text line) { lines_.push_back(std::move(line)); }
+    void Add(Text line) {
+        lines_.push_back(std::move(line));
+        if (lines_.size() >= kLinesPerInsertion) Flush();
+    }
     void Flush() {
         if (lines_.empty()) return;
         host_.AppendResultLines(lines_);

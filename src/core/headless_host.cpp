@@ -8,14 +8,15 @@ namespace vemtra {
 
 int HeadlessHost::EditorLineCount() const {
     // The editor's capacity keeps the count far below this.
-    return document_.lines.size() > static_cast<std::size_t>(INT_MAX)
+    return document_.size() > static_cast<std::size_t>(INT_MAX)
                ? INT_MAX
-               : static_cast<int>(document_.lines.size());
+               : static_cast<int>(document_.size());
 }
 
 Text HeadlessHost::EditorLine(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= document_.lines.size()) return Text();
-    return WidenLatin1(std::string_view(document_.lines[index]).substr(0, kEditorLineReadLimit));
+    if (index < 0 || static_cast<std::size_t>(index) >= document_.size()) return Text();
+    return WidenLatin1(
+        document_.line(static_cast<std::size_t>(index)).substr(0, kEditorLineReadLimit));
 }
 
 void HeadlessHost::AppendResultLines(const std::vector<Text>& lines) {

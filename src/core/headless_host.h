@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/calculation_run.h"
-#include "core/input_document.h"
+#include "core/compact_document.h"
 
 namespace vemtra {
 
@@ -16,7 +16,7 @@ class HeadlessHost : public RunHost {
   public:
     // messages: where message box texts go as they come (none with nullptr); the first
     // keepMessages of them are also kept.
-    HeadlessHost(const DocumentText& document, int orderIndex, bool offset, std::FILE* messages,
+    HeadlessHost(const CompactDocument& document, int orderIndex, bool offset, std::FILE* messages,
                  std::size_t keepMessages = 0)
         : document_(document),
           orderIndex_(orderIndex),
@@ -43,7 +43,7 @@ class HeadlessHost : public RunHost {
     std::size_t MessageCount() const { return messageCount_; }
 
   private:
-    const DocumentText& document_;
+    const CompactDocument& document_;
     int orderIndex_;
     bool offset_;
     std::FILE* messages_;

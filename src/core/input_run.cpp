@@ -4,21 +4,11 @@
 #include <new>
 #include <utility>
 
-#include "core/document_file.h"
+#include "core/compact_document.h"
 #include "core/headless_host.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
-namespace {
-
-// Loads the file as Open does: its lines, and the header conversion of an IN file.
-DocumentText LoadDocument(const std::string& path) {
-    LoadedDocument loaded = LoadInputDocument(path, Dash::StandardInput);
-    if (!loaded.stop.empty()) throw PlatformError(loaded.stop);
-    return std::move(loaded.document);
-}
-
-}  // namespace
 
 const char* OutcomeName(Outcome outcome) {
     switch (outcome) {
@@ -35,11 +25,12 @@ const char* OutcomeName(Outcome outcome) {
 }
 
 InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* echo,
-                  std::size_t keepMessages) {
+                  std::size_t keepMessages, InputKind kind) {
     InputRun run;
-    DocumentText document;
+    CompactDocument document;
     try {
-        document = LoadDocument(path);
+        // Loaded as Open does: its lines, and the header conversion of an IN file.
+        document = LoadCompactInput(path, kind);
     } catch (const PlatformError& error) {
         run.error = error.what();
         return run;

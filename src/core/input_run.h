@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/calculation_run.h"
+#include "core/compact_document.h"
 
 namespace vemtra {
 
@@ -31,8 +32,9 @@ struct InputRun {
 };
 
 // order: the order list's item 1 to 5. Message box texts go to echo as they come (unless it is
-// nullptr), and the first keepMessages are kept. Never throws for the input's faults.
+// nullptr), and the first keepMessages are kept. kind: the production line takes regular
+// files only. Never throws for the input's faults.
 InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* echo,
-                  std::size_t keepMessages);
+                  std::size_t keepMessages, InputKind kind = InputKind::Any);
 
 }  // namespace vemtra

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "core/escaped_text.h"
 #include "core/number_reader.h"
 #include "core/platform_error.h"
 #include "core/text.h"
@@ -23,7 +24,8 @@ TypedReading ReadTypedReading(std::string_view typed) {
     const auto first = typed.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return Refused(TypedReading::Empty, "no reading");
     const std::string_view token = typed.substr(first, typed.find_last_not_of(" \t\r") + 1 - first);
-    const std::string quoted = "<" + Latin1ToUtf8(token) + ">";
+    // Control bytes shown escaped, so a refusal never drives the terminal.
+    const std::string quoted = "<" + EscapeControls(Latin1ToUtf8(token)) + ">";
     TypedReading reading;
     try {
         if (!ReadNumber(WidenLatin1(token), reading.value))

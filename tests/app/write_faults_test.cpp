@@ -21,7 +21,7 @@ using testing::ReadBytes;
 const QByteArray kCid = "; probe\r\n18162 37.5233\r\n18953 42.6133\r\n32537 130.750406\r\n";
 
 enum class Command { Save, SaveAs, WriteToFile };
-enum class Fault { MissingFolder, FullDisk, Folder, ReadOnly };
+enum class Fault { MissingFolder, FullDisk, Folder, ReadOnly, LockedFolder };
 
 using FaultCase = std::tuple<Command, Fault>;
 
@@ -86,7 +86,7 @@ class WriteFaults : public testing::FormTest, public ::testing::WithParamInterfa
 
 TEST_P(WriteFaults, OnlyTheErrorBoxComesOfIt) {
     const auto [command, fault] = GetParam();
-    if (fault == Fault::ReadOnly) SKIP_UNLESS_UNPRIVILEGED();
+    if (fault == Fault::ReadOnly || fault == Fault::LockedFolder) SKIP_UNLESS_UNPRIVILEGED();
     std::unique_ptr<testing::SmallDisk> disk;
     const QString name = command == Command::WriteToFile ? "T.TXT" : "T.CID";
     QString target = Path(name);
@@ -114,6 +114,11 @@ TEST_P(WriteFaults, OnlyTheErrorBoxComesOfIt) {
             ASSERT_TRUE(QFile::setPermissions(
                 target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
             break;
+        case Fault::LockedFolder:
+            // The file may be written, its folder takes no new file: never rewritten in place.
+            ASSERT_TRUE(QFile::setPermissions(QFileInfo(target).path(),
+                                              QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            break;
         case Fault::FullDisk:
             // Whatever room is left goes to a filler; the first byte written then fails.
             testing::WriteBytes(QString::fromStdString(disk->path("filler")),
@@ -130,8 +135,13 @@ TEST_P(WriteFaults, OnlyTheErrorBoxComesOfIt) {
 
     Run(command, target);
 
-    const QString error = fault == Fault::FullDisk ? "Error: Stream write error"
-                                                   : "Error: Cannot create file " + target;
+    QString error = fault == Fault::FullDisk ? "Error: Stream write error"
+                                             : "Error: Cannot create file " + target;
+    if (fault == Fault::LockedFolder) {
+        error = "Error: Cannot replace " + target +
+                ": its folder takes no new file, and rewriting the file in place could lose it";
+        if (command != Command::WriteToFile) error += "; Save as can save it in another folder";
+    }
     const QString first = command == Command::Save ? testing::kOverwriteQuestion : "Save";
     EXPECT_EQ(dialogs_.boxes, QStringList({first, error}));
     EXPECT_EQ(Contents(target), old);
@@ -143,10 +153,14 @@ TEST_P(WriteFaults, OnlyTheErrorBoxComesOfIt) {
     EXPECT_EQ(State(), expected);
     EXPECT_EQ(EditorText(), editor);
     EXPECT_EQ(Results()->toPlainText(), report);
+    if (fault == Fault::LockedFolder)
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 const char* const kCommandNames[] = {"Save", "SaveAs", "WriteToFile"};
-const char* const kFaultNames[] = {"MissingFolder", "FullDisk", "OverFolder", "ReadOnly"};
+const char* const kFaultNames[] = {"MissingFolder", "FullDisk", "OverFolder", "ReadOnly",
+                                   "LockedFolder"};
 
 // Readable parameters in test listings and failures.
 void PrintTo(Command command, std::ostream* out) {
@@ -172,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, WriteFaults,
 
 // Root ignores permission bits: PermissionCases.HoldForAnUnprivilegedUser runs these as nobody.
 INSTANTIATE_TEST_SUITE_P(Unprivileged, WriteFaults,
-                         ::testing::Combine(kCommands, ::testing::Values(Fault::ReadOnly)),
+                         ::testing::Combine(kCommands, ::testing::Values(Fault::ReadOnly,
+                                                                         Fault::LockedFolder)),
                          CaseName);
 
 }  // namespace

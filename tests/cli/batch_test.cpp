@@ -3,6 +3,7 @@
 #include "cli/batch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -237,6 +238,37 @@ TEST_F(BatchTest, SameResultsNameTwice) {
     EXPECT_EQ(ReadBytes(Out("p.TXT")), RunCalc({first}).out);
 }
 
+// A FIFO, a device or a folder among the inputs is refused at once and the others go on; names
+// and messages show their control characters escaped in the summary.
+TEST_F(BatchTest, OnlyRegularFilesAndControlsShownEscaped) {
+    const std::string fifo = (folder_ / "in" / "pipe.CID").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const std::string folder = (folder_ / "in" / "sub").string();
+    const std::string escape = Copy("c005.CID", "e\x1b[31m.CID");
+    const std::string bad = Input("bad.CID", "1 2\n\x1b[2J\n3 4\n");
+    const CalcOutcome batch = vemtra::testing::RunProcess(
+        {"timeout", "60", VEMTRA_CALC, "--output-dir", (folder_ / "out").string(), fifo,
+         "/dev/null", folder, escape, bad});
+    EXPECT_EQ(batch.status, 2);
+    const auto records = CsvRecords(batch.out);
+    ASSERT_EQ(records.size(), 6u) << batch.out;
+    const std::string refused[] = {fifo, "/dev/null", folder};
+    for (std::size_t k = 0; k < std::size(refused); ++k) {
+        const std::string& path = refused[k];
+        const auto& line = records[k + 1];
+        EXPECT_EQ(line[1], "unreadable");
+        EXPECT_EQ(line[7], "Cannot open file " + path + ": not a regular file");
+    }
+    const std::string shown = (folder_ / "in" / "e\\x1b[31m.CID").string();
+    EXPECT_EQ(records[4][0], shown);
+    EXPECT_EQ(records[4][1], "report");
+    EXPECT_EQ(records[5][1], "input-error");
+    EXPECT_EQ(records[5][7], "ERROR in line #1: <\\x1b[2J>");
+    EXPECT_EQ(batch.out.find('\x1b'), std::string::npos);
+    // The results file has the input's own name, bytes as they are.
+    EXPECT_TRUE(fs::is_regular_file(Out("e\x1b[31m.TXT")));
+}
+
 TEST(BatchUsageTest, Errors) {
     const std::vector<std::string> usageErrors[] = {
         {"a.CID", "b.CID"},
@@ -248,11 +280,15 @@ TEST(BatchUsageTest, Errors) {
         {"--output-dir", "out", "--tolerance", "-1", "a.CID"},
         {"--output-dir", "out", "--tolerance", "0,1", "a.CID"},
         {"--output-dir", "out", "--jobs", "0", "a.CID"},
+        {"--output-dir", "out", "--jobs", "100000", "a.CID"},
     };
     for (const auto& args : usageErrors) {
         const CalcOutcome outcome = RunCalc(args);
         EXPECT_EQ(outcome.status, 64) << ::testing::PrintToString(args);
         EXPECT_EQ(outcome.out, "");
+        if (args.size() > 3 && args[3] == "100000") {
+            EXPECT_NE(outcome.err.find("(4 per core)"), std::string::npos) << outcome.err;
+        }
     }
 }
 

@@ -30,6 +30,8 @@ TEST(ReadingLineTest, Lines) {
         {"1 2", ReadingLine::Refused, 0, "not a number: <1 2>"},
         {"\xb5", ReadingLine::Refused, 0, "not a number: <\xc2\xb5>"},
         {"1e99999", ReadingLine::Refused, 0, "out of range: <1e99999>"},
+        // Shown, not sent to the terminal or the CSV as they are.
+        {"\x1b[2J", ReadingLine::Refused, 0, "not a number: <\\x1b[2J>"},
     };
     for (const auto& c : cases) {
         const ReadingLine line = ParseReadingLine(c.line);
@@ -141,6 +143,49 @@ TEST_F(EvaluateFileTest, NoReportNoValues) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "Cannot open file " + (folder_ / "absent.txt").string() + "\n");
+}
+
+// What is no list of readings ends with an error, soon and in little memory; what was read
+// before stays on standard output, and an --output file is not replaced.
+TEST_F(EvaluateFileTest, NoListOfReadingsEndsWithAnError) {
+    std::string garbage;
+    for (int i = 0; i < 1200; ++i) garbage += "x\x01\n";
+    WriteBytes(folder_ / "garbage.txt", "1\n" + garbage);
+    // 999 lines without a number, then a reading: the count starts again.
+    std::string mixed;
+    for (int i = 0; i < 999; ++i) mixed += "?\n";
+    WriteBytes(folder_ / "mixed.txt", mixed + "2\n" + mixed);
+    const struct {
+        std::string list;
+        std::string error;  // the last line on standard error; empty: none
+        std::size_t records;
+    } cases[] = {
+        {"/dev/zero", "line 1: no line end within 1048576 bytes: not a list of readings", 1},
+        {(folder_ / "garbage.txt").string(),
+         "line 1001: 1000 lines in a row hold no number: not a list of readings", 1001},
+        {(folder_ / "mixed.txt").string(), "", 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const CalcOutcome outcome = RunCalc(Args({"--evaluate-file", c.list}));
+        EXPECT_EQ(outcome.status, c.error.empty() ? 3 : 2);
+        EXPECT_EQ(Split(outcome.out, "\r\n").size(), c.records);
+        if (!c.error.empty()) {
+            EXPECT_TRUE(outcome.err.ends_with(c.error + "\n")) << outcome.err;
+        }
+    }
+    // A refused line's bytes are shown escaped, in the CSV and on standard error.
+    EXPECT_NE(RunCalc(Args({"--evaluate-file", (folder_ / "garbage.txt").string()}))
+                  .out.find("2,,,,,,,,,not a number: <x\\x01>\r\n"),
+              std::string::npos);
+
+    const fs::path kept = folder_ / "kept.csv";
+    WriteBytes(kept, "old\n");
+    const CalcOutcome output = RunCalc(
+        Args({"--evaluate-file", (folder_ / "garbage.txt").string(), "--output", kept.string()}));
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(ReadBytes(kept), "old\n");
+    EXPECT_EQ(output.out, "");
 }
 
 }  // namespace

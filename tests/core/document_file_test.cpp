@@ -167,11 +167,13 @@ mode_t ModeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
+enum class Refusal { None, CannotCreate, NoNewFileBeside };
+
 struct WriteCase {
     const char* name;
     // Prepares the folder and returns the path to write to.
     std::function<std::string(const std::string& folder)> prepare;
-    bool fails;  // with "Cannot create file <path>"
+    Refusal refusal;
 };
 
 void RunCase(const WriteCase& c) {
@@ -180,40 +182,45 @@ void RunCase(const WriteCase& c) {
     const std::string path = c.prepare(folder.path());
     const std::string before = ReadBytes(path);
     const std::vector<std::string> entriesBefore = Entries(folder.path());
-    if (!c.fails) {
+    if (c.refusal == Refusal::None) {
         EXPECT_NO_THROW(WriteFileSafely(path, kNew));
         EXPECT_EQ(ReadBytes(path), kNew);
         return;
     }
-    EXPECT_TRUE(
-        ThrowsPlatformError([&] { WriteFileSafely(path, kNew); }, "Cannot create file " + path));
+    const std::string error =
+        c.refusal == Refusal::CannotCreate
+            ? "Cannot create file " + path
+            : "Cannot replace " + path +
+                  ": its folder takes no new file, and rewriting the file in place could lose it";
+    EXPECT_TRUE(ThrowsPlatformError([&] { WriteFileSafely(path, kNew); }, error));
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(Entries(folder.path()), entriesBefore);
 }
 
 TEST(WriteFileSafely, WritesNewAndExistingFilesAndRefusesWhatIsNoFile) {
     const WriteCase cases[] = {
-        {"new file", [](const std::string& d) { return d + "/new.CID"; }, false},
+        {"new file", [](const std::string& d) { return d + "/new.CID"; }, Refusal::None},
         {"existing file",
          [](const std::string& d) {
              WriteBytes(d + "/old.CID", kOld + kOld + kOld);
              return d + "/old.CID";
          },
-         false},
-        {"missing folder", [](const std::string& d) { return d + "/missing/x.CID"; }, true},
+         Refusal::None},
+        {"missing folder", [](const std::string& d) { return d + "/missing/x.CID"; },
+         Refusal::CannotCreate},
         {"a folder",
          [](const std::string& d) {
              fs::create_directory(d + "/sub.CID");
              return d + "/sub.CID";
          },
-         true},
+         Refusal::CannotCreate},
         {"a pipe",
          [](const std::string& d) {
              ::mkfifo((d + "/pipe.CID").c_str(), 0666);
              return d + "/pipe.CID";
          },
-         true},
-        {"no name", [](const std::string&) { return std::string(); }, true},
+         Refusal::CannotCreate},
+        {"no name", [](const std::string&) { return std::string(); }, Refusal::CannotCreate},
     };
     for (const WriteCase& c : cases) RunCase(c);
 }
@@ -231,6 +238,100 @@ TEST(WriteFileSafely, KeepsPermissionsAndLinks) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadBytes(file), kOld);
     EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"kept.IN", "link.IN"}));
+}
+
+// A name the tool makes up: the link is replaced and the file it named left alone; a name the
+// user chose is saved through unless the link is another user's in a folder others may write
+// to (where the kernel would not follow it either).
+TEST(WriteFileSafely, LinksAtTheName) {
+    TempFolder folder;
+    const std::string elsewhere = folder.File("elsewhere.TXT", kOld);
+    const std::string link = folder.path() + "/results.TXT";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+    WriteRules rules;
+    rules.atLink = AtLink::Replace;
+    EXPECT_EQ(WriteFileSafely(link, kNew, rules), WriteOutcome::Written);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(link), kNew);
+    EXPECT_EQ(ReadBytes(elsewhere), kOld);
+
+    // A dangling link is there all the same: kept unless replacing, replaced when asked.
+    const std::string dangling = folder.path() + "/dangling.TXT";
+    ASSERT_EQ(::symlink("gone.TXT", dangling.c_str()), 0);
+    rules.replace = false;
+    EXPECT_EQ(WriteFileSafely(dangling, kNew, rules), WriteOutcome::Exists);
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    rules.replace = true;
+    EXPECT_EQ(WriteFileSafely(dangling, kNew, rules), WriteOutcome::Written);
+    EXPECT_EQ(ReadBytes(dangling), kNew);
+    EXPECT_FALSE(fs::exists(folder.path() + "/gone.TXT"));
+
+    if (::geteuid() != 0) return;  // only root can give a link to another user
+    const std::string shared = folder.path() + "/shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string planted = shared + "/T.TXT";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(::lchown(planted.c_str(), 1, 1), 0);
+    EXPECT_TRUE(ThrowsPlatformError([&] { WriteFileSafely(planted, kNew); },
+                                    "Cannot create file " + planted +
+                                        ": it is a symbolic link of another user in a folder "
+                                        "that others may write to"));
+    EXPECT_EQ(ReadBytes(elsewhere), kOld);
+    // The same link is followed where only its owner and root may write to the folder.
+    ::chmod(shared.c_str(), 0755);
+    WriteFileSafely(planted, kNew);
+    EXPECT_EQ(ReadBytes(elsewhere), kNew);
+    EXPECT_TRUE(fs::is_symlink(planted));
+}
+
+// A results file is never one of the inputs, under any of its names.
+TEST(WriteFileSafely, NeverOverAnInput) {
+    TempFolder folder;
+    const std::string input = folder.File("in.CID", kOld);
+    const std::string second = folder.path() + "/in.TXT";
+    ASSERT_EQ(::link(input.c_str(), second.c_str()), 0);
+    const std::vector<FileId> inputs = {*IdOfFile(input)};
+    WriteRules rules;
+    rules.inputs = &inputs;
+    for (const std::string& path : {input, second}) {
+        EXPECT_TRUE(
+            ThrowsPlatformError([&] { WriteFileSafely(path, kNew, rules); },
+                                "Cannot create file " + path + ": it is one of the inputs"));
+    }
+    EXPECT_EQ(ReadBytes(input), kOld);
+    EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"in.CID", "in.TXT"}));
+}
+
+// Written piece by piece, the file replaces the old one only when committed.
+TEST(FileReplacement, DroppedUnfinishedKeepsTheOldFile) {
+    TempFolder folder;
+    const std::string path = folder.File("list.CSV", kOld);
+    {
+        FileReplacement file(path, WriteRules{});
+        file.Write("line 1\r\n");
+    }
+    EXPECT_EQ(ReadBytes(path), kOld);
+    EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"list.CSV"});
+    FileReplacement file(path, WriteRules{});
+    file.Write("line 1\r\n");
+    file.Write("line 2\r\n");
+    EXPECT_EQ(file.Commit(), WriteOutcome::Written);
+    EXPECT_EQ(ReadBytes(path), kNew);
+}
+
+TEST(ReadRegularInputFile, RefusesWhatIsNoRegularFileAtOnce) {
+    TempFolder folder;
+    const std::string fifo = folder.path() + "/fifo.CID";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    for (const std::string& path : {fifo, folder.path(), std::string("/dev/zero")}) {
+        EXPECT_TRUE(ThrowsPlatformError([&] { ReadRegularInputFile(path); },
+                                        "Cannot open file " + path + ": not a regular file"));
+    }
+    FileId id;
+    const std::string file = folder.File("a.CID", kOld);
+    EXPECT_EQ(ReadRegularInputFile(file, &id), kOld);
+    EXPECT_EQ(id, *IdOfFile(file));
 }
 
 TEST(WriteFileSafely, FullDiskLeavesTheOldFileIntact) {
@@ -254,20 +355,21 @@ TEST(UnprivilegedWriteFileSafely, RespectsPermissionsOfFileAndFolder) {
              ::chmod((d + "/ro.CID").c_str(), 0444);
              return d + "/ro.CID";
          },
-         true},
-        {"writable file in a locked folder: written in place",
+         Refusal::CannotCreate},
+        // Rewriting it in place would lose it to a full disk or a crash: refused.
+        {"writable file in a locked folder",
          [&](const std::string& d) {
              WriteBytes(d + "/rw.CID", kOld);
              lockFolder(d);
              return d + "/rw.CID";
          },
-         false},
+         Refusal::NoNewFileBeside},
         {"new file in a locked folder",
          [&](const std::string& d) {
              lockFolder(d);
              return d + "/new.CID";
          },
-         true},
+         Refusal::CannotCreate},
     };
     for (const WriteCase& c : cases) RunCase(c);
 }

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FUZZ_CHECK(options.inputs.size() <= 1, context + " several inputs without a folder");
     }
-    FUZZ_CHECK(options.jobs >= 0 && options.jobs <= vemtra::cli::kMaxJobs, context + " jobs");
+    FUZZ_CHECK(options.jobs >= 0 && options.jobs <= vemtra::cli::MaxJobs(), context + " jobs");
     FUZZ_CHECK(!options.tolerance || (*options.tolerance >= 0 && std::isfinite(*options.tolerance)),
                context + " tolerance");
     for (const vemtra::cli::Reading& reading : options.readings) {

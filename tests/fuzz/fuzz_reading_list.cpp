@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A list of readings for --evaluate-file on any bytes, read as vemtra-calc reads it (lines cut
-// at kReadingLineLimit). Properties: reading never throws; every line is a reading, skipped or
-// refused with a reason; a reading is finite and its shortest text (and the CSV record with
-// it) reads back as the same 80-bit value; a line of blanks or a comment is skipped.
+// A list of readings for --evaluate-file on any bytes, read from a stream as vemtra-calc reads
+// it (lines cut at kReadingLineLimit). Properties: reading never throws; every line is a
+// reading, skipped or refused with a reason; a reading is finite and its shortest text (and the
+// CSV record with it) reads back as the same 80-bit value; a line of blanks or a comment is
+// skipped. Through the whole evaluation: one header and then one record per line that is not
+// skipped, in line order, no record holding a control character but its CR LF, and the stream
+// either read to its end or stopped with an error (never a record after it).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/reading_evaluation.h"
 #include "cli/reading_list.h"
 #include "core/csv_text.h"
 #include "core/number_format.h"
+#include "core/quiet_run.h"
 #include "fuzz_check.h"
 
 using vemtra::cli::ReadingLine;
@@ -46,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (list == nullptr) return 0;  // fmemopen refuses a zero size on some C libraries
     std::string line;
     bool truncated = false;
-    while (vemtra::cli::ReadLimitedLine(list, line, truncated)) {
+    bool endless = false;
+    while (vemtra::cli::ReadLimitedLine(list, line, truncated, endless) && !endless) {
         const std::string context = "line " + vemtra::fuzz::Shown(line);
         FUZZ_CHECK(line.size() <= vemtra::cli::kReadingLineLimit, context + " too long");
         FUZZ_CHECK(line.find('\n') == std::string::npos, context + " holds a line end");
@@ -70,5 +76,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    context + " CSV record " + vemtra::fuzz::Shown(record));
     }
     std::fclose(list);
+
+    // The whole evaluation over the same bytes, on the line y = 4x.
+    static const vemtra::FitEvidence evidence =
+        vemtra::ComputeEvidence(vemtra::RunLines({"0 1", "1 3", "2 7", "3 13"}, 1, false));
+    list = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    std::FILE* err = std::fopen("/dev/null", "w");
+    std::vector<std::string> records;
+    const vemtra::cli::ReadingsEvaluation evaluation = vemtra::cli::EvaluateReadings(
+        list, evidence, false, vemtra::Coverage{},
+        [&](std::string_view record) { records.emplace_back(record); }, err);
+    std::fclose(list);
+    std::fclose(err);
+    FUZZ_CHECK(!records.empty() && records[0] == "line,reading,value,u_c,U,k,refusal\r\n",
+               "no header");
+    long last = 0;
+    std::size_t refused = 0;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const std::string& record = records[i];
+        const std::string context = "record " + vemtra::fuzz::Shown(record);
+        for (std::size_t k = 0; k + 2 < record.size(); ++k)
+            FUZZ_CHECK(static_cast<unsigned char>(record[k]) >= 0x20 && record[k] != 0x7f,
+                       context + " holds a control character");
+        const long number = std::strtol(record.c_str(), nullptr, 10);
+        FUZZ_CHECK(number > last, context + " out of line order");
+        last = number;
+        refused += !Fields(std::string_view(record).substr(0, record.size() - 2)).back().empty();
+    }
+    FUZZ_CHECK(refused == evaluation.refused, "refusals miscounted");
+    FUZZ_CHECK(records.size() <= size + 1, "more records than bytes");
     return 0;
 }

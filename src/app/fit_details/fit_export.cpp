@@ -17,6 +17,7 @@
 #include "app/fit_details/fit_charts.h"
 #include "core/c_header.h"
 #include "core/document_file.h"
+#include "core/escaped_text.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -125,14 +126,23 @@ QByteArray PlotBytes(const FitPlotData& data, PlotFormat format, const QString& 
 }
 
 void ExportPlots(const FitPlotData& data, const QString& fileName, const QString& caption) {
-    const std::optional<PlotFormat> format = PlotFormatOf(fileName);
+    ExportPlots(data, QFile::encodeName(fileName).toStdString(), caption, WriteRules{});
+}
+
+void ExportPlots(const FitPlotData& data, const std::string& path, const QString& caption,
+                 const WriteRules& rules) {
+    // The extension is read from the bytes themselves: they need not be text.
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string extension = name.substr(std::min(name.rfind('.'), name.size()));
+    const std::optional<PlotFormat> format = PlotFormatOf(
+        QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size())));
     if (!format) {
-        throw PlatformError("Cannot save plots as " + QFileInfo(fileName).fileName().toStdString() +
+        throw PlatformError("Cannot save plots as " + EscapeControls(name) +
                             ": the name must end in .png, .svg or .pdf");
     }
     const QByteArray bytes = PlotBytes(data, *format, caption);
-    WriteFileSafely(QFile::encodeName(fileName).toStdString(),
-                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    WriteFileSafely(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), rules);
 }
 
 void PrintDetails(const FitPlotData& data, const QString& caption,

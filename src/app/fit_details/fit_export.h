@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/fit_details/fit_plot_data.h"
+#include "core/document_file.h"
 
 namespace vemtra {
 
@@ -34,6 +35,11 @@ QByteArray PlotBytes(const FitPlotData& data, PlotFormat format, const QString& 
 // Writes the picture to fileName (format by extension). Throws PlatformError: an unknown
 // extension, or the file cannot be written (an existing file is then left as it was).
 void ExportPlots(const FitPlotData& data, const QString& fileName, const QString& caption);
+// The same to a file-system name written with exactly its bytes (a name that is no valid
+// UTF-8 stays as given), by the rules given (the headless export: a link at the name is
+// replaced, never followed; an input is never replaced).
+void ExportPlots(const FitPlotData& data, const std::string& path, const QString& caption,
+                 const WriteRules& rules);
 
 // Both charts, then the evidence lines (none: the evidence could not be computed), through
 // the printer dialog. Throws PlatformError as the window's Print does.
