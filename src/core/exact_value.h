@@ -14,15 +14,19 @@ namespace vemtra {
 using RationalMatrix = std::vector<std::vector<mpq_class>>;
 using Matrix = std::vector<std::vector<long double>>;
 
+// value * 2^exponent, exactly.
+inline mpq_class TimesPowerOfTwo(mpq_class value, long exponent) {
+    if (exponent >= 0)
+        mpq_mul_2exp(value.get_mpq_t(), value.get_mpq_t(), exponent);
+    else
+        mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), -exponent);
+    return value;
+}
+
 // Throws PlatformError for a value that is not finite.
 inline mpq_class ExactRational(long double value) {
     const ScaledInteger scaled = ToScaledInteger(value);
-    mpq_class result(scaled.integer);
-    if (scaled.exponent >= 0)
-        mpq_mul_2exp(result.get_mpq_t(), result.get_mpq_t(), scaled.exponent);
-    else
-        mpq_div_2exp(result.get_mpq_t(), result.get_mpq_t(), -scaled.exponent);
-    return result;
+    return TimesPowerOfTwo(mpq_class(scaled.integer), scaled.exponent);
 }
 
 inline std::vector<mpq_class> ExactRationals(const std::vector<long double>& values) {

@@ -22,14 +22,6 @@ using DistributionPolicy = boost::math::policies::policy<
     boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
     boost::math::policies::underflow_error<boost::math::policies::ignore_error>>;
 
-mpq_class TimesPowerOfTwo(mpq_class value, long exponent) {
-    if (exponent >= 0)
-        mpq_mul_2exp(value.get_mpq_t(), value.get_mpq_t(), exponent);
-    else
-        mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), -exponent);
-    return value;
-}
-
 WeightedFit Fit(const std::vector<FitPoint>& points, const std::vector<long double>& weights,
                 int order) {
     WeightedFit fit;
