@@ -9,6 +9,7 @@
 
 #include "core/exact_fit.h"
 #include "core/exact_rounding.h"
+#include "core/exact_value.h"
 #include "core/fit_evidence.h"
 #include "core/number_format.h"
 #include "core/platform_error.h"
@@ -31,30 +32,12 @@ mpq_class ExactPower(const mpq_class& x, int power) {
     return result;
 }
 
-mpq_class ExactValue(long double value) {
-    const ScaledInteger scaled = ToScaledInteger(value);
-    mpq_class result(scaled.integer);
-    if (scaled.exponent >= 0)
-        mpq_mul_2exp(result.get_mpq_t(), result.get_mpq_t(), scaled.exponent);
-    else
-        mpq_div_2exp(result.get_mpq_t(), result.get_mpq_t(), -scaled.exponent);
-    return result;
-}
-
-mpq_class TimesPowerOfTwo(mpq_class value, long exponent) {
-    if (exponent >= 0)
-        mpq_mul_2exp(value.get_mpq_t(), value.get_mpq_t(), exponent);
-    else
-        mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), -exponent);
-    return value;
-}
-
 // The prediction from the exact solution: value, u_c^2 and s^2 as exact rationals.
 Prediction PredictExact(const ExactFitState& state, long double x) {
     const ExactSolution& solution = state.solution;
     const int p = solution.p;
     // X = x * 2^-ex, so that the scaled integer forms apply unchanged.
-    const mpq_class scaledX = TimesPowerOfTwo(ExactValue(x), -state.ex);
+    const mpq_class scaledX = TimesPowerOfTwo(ExactRational(x), -state.ex);
     mpq_class value = 0;
     for (int k = 0; k < p; ++k) value += solution.numerator[k] * ExactPower(scaledX, k);
     value /= solution.det;
