@@ -175,7 +175,8 @@ std::vector<std::string> OrderComparisonLines(const OrderComparison& orders) {
     if (orders.rows.empty())
         lines.push_back("No order leaves a degree of freedom (nu >= 1): nothing to compare.");
     else if (orders.recommended == 0)
-        for (std::string& line : Wrapped("No order recommended: " + orders.noRecommendation + ".", 78))
+        for (std::string& line :
+             Wrapped("No order recommended: " + orders.noRecommendation + ".", 78))
             lines.push_back(std::move(line));
     else if (orders.recommended == orders.rows.back().order && orders.rows.size() > 1)
         lines.push_back("Recommended order: " + std::to_string(orders.recommended) +
@@ -227,7 +228,8 @@ std::vector<std::string> StatisticsLines(const FitEvidence& evidence) {
         "condition number of X'X = " + SignificantText(st.conditionNumber, 4),
         "largest |difference| = " + SignificantText(st.maxAbsDifference, 8),
     };
-    if (!st.uncertaintyWithheld.empty()) lines.push_back("no uncertainties: " + st.uncertaintyWithheld);
+    if (!st.uncertaintyWithheld.empty())
+        lines.push_back("no uncertainties: " + st.uncertaintyWithheld);
     return lines;
 }
 

@@ -87,7 +87,8 @@ RoundedValue RoundToUncertainty(long double value, long double expanded) {
     }
     if (place >= 0) {
         rounded.uncertainty = mm + std::string(static_cast<std::size_t>(place), '0');
-        rounded.value = place == 0 ? Unsigned0(DecimalsText(value, 0)) : RoundedToTens(value, place);
+        rounded.value =
+            place == 0 ? Unsigned0(DecimalsText(value, 0)) : RoundedToTens(value, place);
     } else if (place == -1) {
         rounded.uncertainty = mm.substr(0, 1) + "." + mm.substr(1);
         rounded.value = Unsigned0(DecimalsText(value, 1));

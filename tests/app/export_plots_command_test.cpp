@@ -30,7 +30,8 @@ Outcome Export(const QStringList& args) {
     process.setProcessEnvironment(environment);
     process.start(VEMTRA_WINDOW, args);
     EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << args.join(' ').toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit)
+        << "crashed: " << args.join(' ').toStdString();
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 

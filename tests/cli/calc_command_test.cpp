@@ -210,9 +210,8 @@ TEST(CalcUsageTest, ClosedPipeEndsQuietly) {
     for (int i = 0; i < 5000; ++i)
         lines += std::to_string(1000 + i) + " " + std::to_string(2 * i) + ".5\r\n";
     WriteBytes(folder / "long.CID", lines);
-    const std::string command = "trap '' PIPE; '" + std::string(VEMTRA_CALC) +
-                                "' --format csv '" + (folder / "long.CID").string() +
-                                "' | head -c 10 >/dev/null";
+    const std::string command = "trap '' PIPE; '" + std::string(VEMTRA_CALC) + "' --format csv '" +
+                                (folder / "long.CID").string() + "' | head -c 10 >/dev/null";
     const CalcOutcome outcome = vemtra::testing::RunProcess({"/bin/sh", "-c", command});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");

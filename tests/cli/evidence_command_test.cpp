@@ -81,8 +81,9 @@ TEST_F(EvidenceCommandTest, ReadingsOutsideTheRangeAreRefusedUnlessExtrapolating
                                               "--extrapolate", "--coverage=t95", points_});
     EXPECT_EQ(extrapolated.status, 0);
     // At x = 4: h = 3/2, u = sqrt(2 (1 + 3/2)) = sqrt(5); t = 4.303 for 95 % at nu = 2.
-    EXPECT_NE(extrapolated.out.find("Reading 4: 16.0 +/- 9.6 (U, k = 4.303, about 95 % at nu = 2; "),
-              std::string::npos)
+    EXPECT_NE(
+        extrapolated.out.find("Reading 4: 16.0 +/- 9.6 (U, k = 4.303, about 95 % at nu = 2; "),
+        std::string::npos)
         << extrapolated.out;
     EXPECT_NE(extrapolated.out.find("), extrapolated\n"), std::string::npos) << extrapolated.out;
 }

@@ -352,7 +352,8 @@ TEST(CHeaderTest, NamesFromOutsideTextStaySafe) {
     };
     for (const auto& n : names) EXPECT_EQ(CIdentifierStem(n.path), n.stem) << n.path;
     // A name that tries to end the comment and inject code stays inside the comment.
-    RunResult run{RunEnding::Report, 1, {0, 1.5L, 0.5L}, false, {{-1, 1, 1, -1}, {1, 1, 2, 1}, {1, 3, 3, 1}}};
+    RunResult run{
+        RunEnding::Report, 1, {0, 1.5L, 0.5L}, false, {{-1, 1, 1, -1}, {1, 1, 2, 1}, {1, 3, 3, 1}}};
     const std::string header =
         CHeader(run, {"x*/ int evil; /*\n#include <stdlib.h>.CID", "2026-01-01T00:00:00Z", 1, {}});
     EXPECT_EQ(header.find("*/ int evil"), std::string::npos);

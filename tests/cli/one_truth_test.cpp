@@ -179,11 +179,11 @@ TEST_F(OneTruthTest, ReadingsCarryKCoverageAndExtrapolation) {
         << huge.out;
 
     const std::string list = Write("readings.txt", "15000\n30000\n");
-    const auto csv = Records(
-        RunCalc({"--order", "2", "--extrapolate", "--evaluate-file", list, probe_}).out);
+    const auto csv =
+        Records(RunCalc({"--order", "2", "--extrapolate", "--evaluate-file", list, probe_}).out);
     ASSERT_EQ(csv.size(), 3u);
     EXPECT_EQ(csv[0], (std::vector<std::string>{"line", "reading", "value", "u_c", "U", "k", "nu",
-                                                 "coverage", "range", "refusal"}));
+                                                "coverage", "range", "refusal"}));
     EXPECT_EQ(csv[1][6], "5");
     EXPECT_EQ(csv[1][8], "calibrated");
     EXPECT_EQ(csv[2][8], "extrapolated");

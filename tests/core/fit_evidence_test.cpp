@@ -31,8 +31,8 @@ RunResult Points(const std::vector<std::pair<long double, long double>>& xy, int
 
 // (0, 1), (1, 3), (2, 7), (3, 13) at order 1. By hand: X'X = [[4, 6], [6, 14]], det 20,
 // (X'X)^-1 = [[7/10, -3/10], [-3/10, 1/5]], X'y = (24, 62), A = (0, 4); calculated 0, 4, 8,
-// 12, so the differences calculated - reference are -1, 1, 1, -1; RSS = 4, nu = 2, s^2 = 2; Cov = [[7/5, -3/5], [-3/5, 2/5]];
-// TSS = 84 (mean 6): R^2 = 20/21, adjusted 1 - 2/28 = 13/14; leverages
+// 12, so the differences calculated - reference are -1, 1, 1, -1; RSS = 4, nu = 2, s^2 = 2; Cov =
+// [[7/5, -3/5], [-3/5, 2/5]]; TSS = 84 (mean 6): R^2 = 20/21, adjusted 1 - 2/28 = 13/14; leverages
 // h = 1/4 + (x - 3/2)^2 / 5 = 7/10, 3/10, 3/10, 7/10.
 TEST(FitEvidence, FourIntegerPointsMatchTheExactRationals) {
     RunResult run = Points({{0, 1}, {1, 3}, {2, 7}, {3, 13}}, 1);

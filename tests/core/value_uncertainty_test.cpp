@@ -22,16 +22,16 @@ TEST(ValueUncertainty, TwoDigitsOfUAndTheValueToTheSamePlace) {
         {39.8752629754L, 0.01178L, "39.875", "0.012"},
         {30.18512L, 0.3567912554982254577L, "30.19", "0.36"},
         {5.5L, 0.99L, "5.50", "0.99"},
-        {5.5L, 0.996L, "5.5", "1.0"},          // 1.0, not 0.10: two digits of the new decade
-        {5.5L, 0.0999L, "5.50", "0.10"},       // up across the decade
-        {1234.5678L, 104.9L, "1230", "100"},   // nearest lowers U by 4.7 %: kept
-        {1234.5678L, 10.49L, "1235", "10"},    // nearest lowers U by 4.7 %: kept
-        {1234.5678L, 1.049L, "1234.6", "1.0"}, // the most two digits can lower: 4.7 %
+        {5.5L, 0.996L, "5.5", "1.0"},           // 1.0, not 0.10: two digits of the new decade
+        {5.5L, 0.0999L, "5.50", "0.10"},        // up across the decade
+        {1234.5678L, 104.9L, "1230", "100"},    // nearest lowers U by 4.7 %: kept
+        {1234.5678L, 10.49L, "1235", "10"},     // nearest lowers U by 4.7 %: kept
+        {1234.5678L, 1.049L, "1234.6", "1.0"},  // the most two digits can lower: 4.7 %
         {1234.5678L, 1.051L, "1234.6", "1.1"},
         {-0.0004L, 0.013L, "0.000", "0.013"},  // no sign on a zero
         {96.0L, 130.0L, "100", "130"},         // rounded to tens
         {-44.0L, 130.0L, "-40", "130"},
-        {4.0L, 130.0L, "0", "130"},            // less than half a ten
+        {4.0L, 130.0L, "0", "130"},  // less than half a ten
         {1.5e30L, 2.3e28L, "1.500e+30", "2.3e+28"},
         {2.5e-20L, 1.234e-21L, "2.50e-20", "1.2e-21"},
     };
@@ -63,8 +63,8 @@ TEST(ValueUncertainty, CoverageOfKFromStudentsT) {
             << "nu = " << p.nu << ", t = " << static_cast<double>(p.t);
     // Closed forms at k = 2: nu = 1 (Cauchy) 2 atan(2) / pi; nu = 4 x (3 - x^2) / 2 with
     // x = 2 / sqrt(8).
-    EXPECT_NEAR(static_cast<double>(CoverageProbability(2, 1)), 2 * std::atan(2.0) / std::numbers::pi,
-                1e-15);
+    EXPECT_NEAR(static_cast<double>(CoverageProbability(2, 1)),
+                2 * std::atan(2.0) / std::numbers::pi, 1e-15);
     const double x = 2 / std::sqrt(8.0);
     EXPECT_NEAR(static_cast<double>(CoverageProbability(2, 4)), x * (3 - x * x) / 2, 1e-15);
 
