@@ -26,7 +26,8 @@ std::vector<std::string> EvidenceLines(const FitEvidence& evidence);
 // The order comparison table and the recommended order, with the rule.
 std::vector<std::string> OrderComparisonLines(const OrderComparison& orders);
 
-// "Reading 12: 4.8e+01 ± 3.162278e+00 (U, k = 2; u(curve) = ..., u(prediction) = ...)" or
+// "Reading 26000: 27.314 +/- 0.035 (U, k = 2, about 95 % at nu = 37; u(curve) = 0.0042,
+// u(prediction) = 0.017)", ", extrapolated" added outside the calibrated range, or
 // "Reading 12: refused: <why>".
 std::string EvaluationLine(long double reading, const EvaluationResult& result);
 

@@ -282,9 +282,15 @@ TEST_F(FitDetails, EvaluatesReadingsAndRefusesOthers) {
                 QRegularExpression(R"(^(\S+) \x{00b1} (\S+) )").match(shown);
             ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
             const long double u = 2 * s * std::sqrt(1 + 1 / n + (x0 - mean) * (x0 - mean) / sxx);
-            EXPECT_NEAR(m.captured(1).toDouble(), static_cast<double>(a + b * x0), 1e-9);
-            EXPECT_NEAR(m.captured(2).toDouble(), static_cast<double>(u),
-                        1e-3 * static_cast<double>(u));
+            // Shown as GUM 7.2.6 asks: U to two significant digits (at most 5 % off, and never
+            // lowered by more), the value to U's last decimal place.
+            const QString shownU = m.captured(2);
+            const int decimals =
+                shownU.contains('.') ? int(shownU.size() - shownU.indexOf('.') - 1) : 0;
+            EXPECT_NEAR(m.captured(1).toDouble(), static_cast<double>(a + b * x0),
+                        0.5001 * std::pow(10.0, -decimals));
+            EXPECT_NEAR(shownU.toDouble(), static_cast<double>(u), 0.05 * static_cast<double>(u));
+            EXPECT_TRUE(shown.contains("k = 2, about ")) << shown.toStdString();
         }
         const std::pair<const char*, const char*> refusals[] = {
             {"19.5", "outside the calibrated range 0 to 19"},

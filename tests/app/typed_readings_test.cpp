@@ -111,8 +111,10 @@ TEST_F(TypedReadings, EveryFrontEndReadsAlike) {
         const long double value = std::stold(field);  // third: value
         for (int skip = 0; skip < 2; ++skip) std::getline(fields, field, ',');
         const long double expanded = std::stold(field);  // fifth: U
-        EXPECT_NEAR(static_cast<double>(value), m.captured(1).toDouble(),
-                    1e-11 * std::fabs(c.value));
+        // The window shows the file's value and U rounded as GUM 7.2.6 asks.
+        EXPECT_TRUE(shown.startsWith(
+            QString::fromStdString(ValueWithUncertaintyText(value, expanded, " \u00b1 ") + " ")))
+            << shown.toStdString();
         // The argument's line is the same value with U, rounded as GUM 7.2.6 asks.
         const auto at = argument.out.rfind("Reading ");
         ASSERT_NE(at, std::string::npos) << argument.out;

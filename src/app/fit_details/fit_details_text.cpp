@@ -6,6 +6,7 @@
 
 #include "core/number_format.h"
 #include "core/typed_reading.h"
+#include "core/value_uncertainty.h"
 
 namespace vemtra {
 namespace {
@@ -100,11 +101,12 @@ QString EvaluationText(const std::optional<FitEvidence>& evidence, const QString
     const EvaluationResult result = Evaluate(*evidence, reading.value, extrapolate);
     if (!result.prediction) return "Cannot evaluate: " + Q(result.refusal) + '.';
     const Prediction& p = *result.prediction;
-    const bool outside = reading.value < evidence->rawMin || reading.value > evidence->rawMax;
-    return Q(SignificantText(p.value, 12) + " \u00b1 " + SignificantText(p.expanded, 4) +
-             "  (U, k = " + SignificantText(p.k, 4) + "; u of the curve " +
-             SignificantText(p.curveUncertainty, 4) + ")") +
-           (outside ? QStringLiteral("; extrapolated: outside the calibrated range") : QString());
+    // The words and rounding of vemtra-calc --evaluate, with the signs a window can show.
+    return Q(ValueWithUncertaintyText(p.value, p.expanded, " \u00b1 ") + "  (U, " +
+             CoverageText(p.k, p.nu, "\u03bd") +
+             "; u(curve) = " + SignificantText(p.curveUncertainty, 2) +
+             ", u(prediction) = " + SignificantText(p.predictionUncertainty, 2) + ")" +
+             (p.extrapolated ? ", extrapolated" : ""));
 }
 
 }  // namespace vemtra
