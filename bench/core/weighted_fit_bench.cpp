@@ -38,12 +38,12 @@ const vemtra::RunResult& LargestRun() {
 // u(y) = sqrt(0.001^2 + (1e-4 y)^2), u(x) = 0.5 (half a count).
 const vemtra::PointUncertainties& Uncertainties() {
     static const vemtra::PointUncertainties u = [] {
-        vemtra::UncertaintySpec spec;
-        spec.ref = 0.001L;
-        spec.refRelative = 1e-4L;
-        spec.raw = 0.5L;
+        vemtra::UncertaintySpec asked;
+        asked.ref = 0.001L;
+        asked.refRelative = 1e-4L;
+        asked.raw = 0.5L;
         const vemtra::ResolvedUncertainties resolved =
-            vemtra::ResolveUncertainties(spec, LargestRun().points);
+            vemtra::ResolveUncertainties(asked, LargestRun().points);
         if (!resolved.value) std::abort();
         return *resolved.value;
     }();

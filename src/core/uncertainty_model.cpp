@@ -20,37 +20,37 @@ bool FiniteAtLeastZero(const std::optional<long double>& value) {
 
 }  // namespace
 
-ResolvedUncertainties ResolveUncertainties(const UncertaintySpec& spec,
+ResolvedUncertainties ResolveUncertainties(const UncertaintySpec& asked,
                                            const std::vector<FitPoint>& points) {
-    if (!spec.GivesReference()) return Refuse("no uncertainty of the reference values given");
-    if (spec.perPoint && (spec.ref || spec.refRelative))
+    if (!asked.GivesReference()) return Refuse("no uncertainty of the reference values given");
+    if (asked.perPoint && (asked.ref || asked.refRelative))
         return Refuse("give the uncertainties either per point (a file) or as U and R, not both");
-    if (!FiniteAtLeastZero(spec.ref) || !FiniteAtLeastZero(spec.refRelative) ||
-        !FiniteAtLeastZero(spec.raw) || !FiniteAtLeastZero(spec.common))
+    if (!FiniteAtLeastZero(asked.ref) || !FiniteAtLeastZero(asked.refRelative) ||
+        !FiniteAtLeastZero(asked.raw) || !FiniteAtLeastZero(asked.common))
         return Refuse("an uncertainty must be a finite number, zero or positive");
     const std::size_t n = points.size();
-    if (spec.perPoint) {
-        const std::string count = UncertaintyCountError(spec.perPoint->size(), n);
+    if (asked.perPoint) {
+        const std::string count = UncertaintyCountError(asked.perPoint->size(), n);
         if (!count.empty()) return Refuse(count);
     }
     PointUncertainties result;
-    result.common = spec.common;
+    result.common = asked.common;
     result.ref.reserve(n);
     result.weight.reserve(n);
-    bool anyRaw = spec.raw.has_value();
-    if (spec.perPoint)
-        for (const PointUncertainty& value : *spec.perPoint) anyRaw = anyRaw || value.raw;
+    bool anyRaw = asked.raw.has_value();
+    if (asked.perPoint)
+        for (const PointUncertainty& value : *asked.perPoint) anyRaw = anyRaw || value.raw;
     if (anyRaw) result.raw.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         mpq_class u2;
         long double u = 0;
-        if (spec.perPoint) {
-            u = (*spec.perPoint)[i].ref;
+        if (asked.perPoint) {
+            u = (*asked.perPoint)[i].ref;
             u2 = ExactRational(u) * ExactRational(u);
         } else {
-            const mpq_class constant = ExactRational(spec.ref.value_or(0));
+            const mpq_class constant = ExactRational(asked.ref.value_or(0));
             const mpq_class relative =
-                ExactRational(spec.refRelative.value_or(0)) * ExactRational(points[i].y);
+                ExactRational(asked.refRelative.value_or(0)) * ExactRational(points[i].y);
             u2 = constant * constant + relative * relative;
             u = RoundSqrtRatio(u2.get_num(), u2.get_den(), 0);
         }
@@ -62,8 +62,8 @@ ResolvedUncertainties ResolveUncertainties(const UncertaintySpec& spec,
         result.ref.push_back(u);
         result.weight.push_back(weight);
         if (anyRaw) {
-            std::optional<long double> raw = spec.raw;
-            if (spec.perPoint && (*spec.perPoint)[i].raw) raw = (*spec.perPoint)[i].raw;
+            std::optional<long double> raw = asked.raw;
+            if (asked.perPoint && (*asked.perPoint)[i].raw) raw = (*asked.perPoint)[i].raw;
             result.raw.push_back(raw.value_or(0));
         }
     }

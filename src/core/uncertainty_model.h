@@ -45,9 +45,9 @@ struct ResolvedUncertainties {
     std::string error;  // why not (counts, a zero u, a weight beyond the 80-bit range)
 };
 
-// Per point of the fit (points as the run used them); a file's u_raw wins over spec.raw on its
-// lines. Requires spec.GivesReference().
-ResolvedUncertainties ResolveUncertainties(const UncertaintySpec& spec,
+// Per point of the fit (points as the run used them); a file's u_raw wins over asked.raw on its
+// lines. Requires asked.GivesReference().
+ResolvedUncertainties ResolveUncertainties(const UncertaintySpec& asked,
                                            const std::vector<FitPoint>& points);
 
 }  // namespace vemtra

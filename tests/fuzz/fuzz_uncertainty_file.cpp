@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<vemtra::FitPoint> points;
     for (std::size_t i = 0; i < file.values.size(); ++i)
         points.push_back({static_cast<long double>(i), 1.0L, static_cast<int>(i)});
-    vemtra::UncertaintySpec spec;
-    spec.perPoint = file.values;
-    const vemtra::ResolvedUncertainties resolved = vemtra::ResolveUncertainties(spec, points);
+    vemtra::UncertaintySpec asked;
+    asked.perPoint = file.values;
+    const vemtra::ResolvedUncertainties resolved = vemtra::ResolveUncertainties(asked, points);
     FUZZ_CHECK(resolved.value.has_value() != !resolved.error.empty(), context + " resolution");
     if (resolved.value) {
         FUZZ_CHECK(resolved.value->weight.size() == points.size(), context + " weight count");
