@@ -14,6 +14,7 @@
 #include "cli/options.h"
 #include "core/number_format.h"
 #include "core/number_reader.h"
+#include "core/typed_reading.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -88,10 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!options.tolerance || (*options.tolerance >= 0 && std::isfinite(*options.tolerance)),
                context + " tolerance");
     for (const vemtra::cli::Reading& reading : options.readings) {
-        long double value = 0;
-        FUZZ_CHECK(
-            vemtra::ReadNumber(vemtra::WidenLatin1(reading.text), value) && value == reading.value,
-            context + " reading " + vemtra::fuzz::Shown(reading.text));
+        const vemtra::TypedReading typed = vemtra::ReadTypedReading(reading.text);
+        FUZZ_CHECK(typed.kind == vemtra::TypedReading::Value && typed.value == reading.value,
+                   context + " reading " + vemtra::fuzz::Shown(reading.text));
     }
 
     std::vector<std::string> plain = {"--order", std::to_string(options.order)};

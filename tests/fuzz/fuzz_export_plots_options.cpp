@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto parsed = ParseExportPlotsArguments(Views(args));
     if (!parsed.error.empty()) return 0;
     const ExportPlotsOptions& options = parsed.options;
+    // Help wins over every other argument: there is nothing to export.
+    if (parsed.help) return 0;
     const std::string context = "arguments " + Shown(args);
     FUZZ_CHECK(options.order >= 1 && options.order <= 5, context + " order");
     const std::string extension = Extension(options.output);

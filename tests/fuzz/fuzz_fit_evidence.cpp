@@ -54,10 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    st.nu == st.n - st.p,
                context + " counts");
     if (!evidence.unavailable.empty()) return 0;
-    FUZZ_CHECK(evidence.orders.rows.empty() == (evidence.orders.recommended == 0),
+    // No order is recommended without rows; with rows, one may be withheld when none was tested.
+    FUZZ_CHECK(!evidence.orders.rows.empty() || evidence.orders.recommended == 0,
                context + " recommendation without rows");
     int previous = 0;
-    bool recommendedListed = evidence.orders.rows.empty();
+    bool recommendedListed = evidence.orders.recommended == 0;
     for (const vemtra::OrderRow& row : evidence.orders.rows) {
         FUZZ_CHECK(row.order > previous && row.nu >= 1 && row.s >= 0, context + " order row");
         FUZZ_CHECK(!row.pValue || (*row.pValue >= 0 && *row.pValue <= 1), context + " p-value");

@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&](std::string_view record) { records.emplace_back(record); }, err);
     std::fclose(list);
     std::fclose(err);
-    FUZZ_CHECK(!records.empty() && records[0] == "line,reading,value,u_c,U,k,refusal\r\n",
+    FUZZ_CHECK(!records.empty() &&
+                   records[0] == "line,reading,value,u_c,U,k,nu,coverage,range,refusal\r\n",
                "no header");
     long last = 0;
     std::size_t refused = 0;

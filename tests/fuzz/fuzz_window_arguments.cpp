@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view first = args.empty() ? std::string_view() : views[0];
     FUZZ_CHECK((parsed.action == Action::ShowVersion) == (first == "--version"),
                context + " version");
-    FUZZ_CHECK((parsed.action == Action::ShowHelp) == (first == "--help"), context + " help");
+    FUZZ_CHECK((parsed.action == Action::ShowHelp) == (first == "--help" || first == "-h"),
+               context + " help");
     FUZZ_CHECK(parsed.skipSeparator == (first == "--"), context + " separator");
 
     // Whatever follows "--" opens as a file, options included.
