@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(static_cast<int>(evidence.coefficients.size()) == st.p, context + " coefficients");
     for (const vemtra::CoefficientEvidence& c : evidence.coefficients) {
         FUZZ_CHECK(c.trustDigits >= 0 && c.trustDigits <= 19, context + " trust digits");
-        FUZZ_CHECK(c.uncertainty.has_value() == (st.nu > 0), context + " uncertainty presence");
+        // Withheld, with its reason, at nu = 0 and when no scatter was measured (RSS = 0).
+        FUZZ_CHECK(c.uncertainty.has_value() == st.uncertaintyWithheld.empty(),
+                   context + " uncertainty presence");
     }
     FUZZ_CHECK(st.rss >= 0, context + " RSS");
     FUZZ_CHECK(st.s.has_value() == (st.nu > 0), context + " s presence");
