@@ -8,6 +8,8 @@
 #include <ctime>
 #include <limits>
 
+#include "core/known_uncertainty.h"
+#include "core/known_uncertainty_text.h"
 #include "core/number_format.h"
 #include "core/report.h"
 #include "core/report_figures.h"
@@ -92,8 +94,17 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
     const long double offset = run.offset ? kMeOffset : 0.0L;
 
     const auto [rawMin, rawMax] = RawReadingRange(run);
+    // The weighted curve, when there is one, is the one every output carries.
+    const KnownUncertaintyFit* known =
+        source.known != nullptr && source.known->error.empty() &&
+                source.known->coefficients.size() == static_cast<std::size_t>(order) + 1
+            ? source.known
+            : nullptr;
+    auto coefficient = [&](int j) {
+        return known ? known->coefficients[static_cast<std::size_t>(j)] : run.coefficients[j + 1];
+    };
     bool doubleForm = true;
-    for (int j = 0; j <= order; ++j) doubleForm = doubleForm && FitsDouble(run.coefficients[j + 1]);
+    for (int j = 0; j <= order; ++j) doubleForm = doubleForm && FitsDouble(coefficient(j));
 
     std::string h;
     h += "/* Calibration polynomial made by vemtra-calc.\n";
@@ -103,6 +114,11 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
         " * Order " + std::to_string(order) + " from " + std::to_string(run.points.size()) +
         " points; " +
         (run.offset ? "the ME offset 32768 is subtracted from the raw reading.\n" : "no offset.\n");
+    if (known) {
+        h += " * Weighted fit with known uncertainties: " + CommentSafe(KnownMethodText(*known)) +
+             ".\n";
+        if (!known->converged) h += " * WARNING: the iterations did not converge.\n";
+    }
     h += " *\n";
     std::string sum = "c[0]";
     // Appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an overlapping
@@ -113,9 +129,15 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
     }
     h += " * value = " + sum + ",  x = raw - " + macro + "_OFFSET\n";
     h += " * The coefficient arrays are in ASCENDING power order: c[k] multiplies x^k.\n";
-    h += " * The long double form holds the report's 80-bit coefficients exactly (x87 extended\n";
-    h += " * precision) and gives the report's calculated values; the double form holds the\n";
-    h += " * nearest doubles.\n";
+    if (known) {
+        h += " * The long double form holds the weighted fit's 80-bit coefficients exactly (x87\n";
+        h += " * extended precision); the double form holds the nearest doubles.\n";
+    } else {
+        h += " * The long double form holds the report's 80-bit coefficients exactly (x87 "
+             "extended\n";
+        h += " * precision) and gives the report's calculated values; the double form holds the\n";
+        h += " * nearest doubles.\n";
+    }
     h += " * Calibrated raw range: " + macro + "_RAW_MIN to " + macro +
          "_RAW_MAX; beyond it the curve is an extrapolation.\n";
     h += " */\n";
@@ -126,9 +148,17 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
     h += "/* Raw readings of the calibration points, as typed. */\n";
     h += "#define " + macro + "_RAW_MIN " + Exponent21(rawMin) + "L\n";
     h += "#define " + macro + "_RAW_MAX " + Exponent21(rawMax) + "L\n";
-    h += "/* The report's standard deviation: sqrt(sum of squared differences / (n - 1)). */\n";
-    h += "#define " + macro + "_STANDARD_DEVIATION " + Exponent21(source.standardDeviation) + "L\n";
-    if (source.residualS) {
+    if (known) {
+        h += "/* The weighted fit's chi^2 = sum of (residual / u)^2 and its degrees of freedom. "
+             "*/\n";
+        h += "#define " + macro + "_CHI_SQUARED " + Exponent21(known->chiSquared) + "L\n";
+        h += "#define " + macro + "_NU " + std::to_string(known->nu) + "\n";
+    } else {
+        h += "/* The report's standard deviation: sqrt(sum of squared differences / (n - 1)). */\n";
+        h += "#define " + macro + "_STANDARD_DEVIATION " + Exponent21(source.standardDeviation) +
+             "L\n";
+    }
+    if (!known && source.residualS) {
         h += "/* The regression's residual standard deviation s = sqrt(RSS / (n - order - 1)). "
              "*/\n";
         if (*source.residualS == 0)
@@ -143,8 +173,7 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
         text += "static const " + type + " " + stem + "_coefficients_ascending" + suffix + "[" +
                 count + "] = {\n";
         for (int j = 0; j <= order; ++j)
-            text +=
-                "    " + literal(run.coefficients[j + 1]) + ", /* x^" + std::to_string(j) + " */\n";
+            text += "    " + literal(coefficient(j)) + ", /* x^" + std::to_string(j) + " */\n";
         return text + "};\n\n";
     };
     auto horner = [&](const std::string& type, const std::string& suffix) {
@@ -172,17 +201,19 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source) {
     return h;
 }
 
-std::string CHeaderRefusal(const RunResult& run, const FitEvidence* evidence) {
+std::string CHeaderRefusal(const RunResult& run, const FitEvidence* evidence,
+                           const KnownUncertaintyFit* known) {
     if (run.points.empty()) return "the input has no data points";
+    if (known != nullptr && !known->error.empty()) return "no weighted fit: " + known->error;
     if (evidence != nullptr && evidence->singular)
         return std::string("singular: ") + kSingularReason;
     return {};
 }
 
-std::string CHeaderOf(const RunResult& run, const FitEvidence* evidence,
-                      std::string_view inputPath) {
+std::string CHeaderOf(const RunResult& run, const FitEvidence* evidence, std::string_view inputPath,
+                      const KnownUncertaintyFit* known) {
     CHeaderSource source{std::string(inputPath), GeneratedTime(),
-                         FiguresOfReport(run).standardDeviation, std::nullopt};
+                         FiguresOfReport(run).standardDeviation, std::nullopt, known};
     if (evidence != nullptr && evidence->unavailable.empty() && !evidence->singular)
         source.residualS = evidence->statistics.s;
     return CHeader(run, source);

@@ -27,11 +27,17 @@ namespace vemtra {
 // -> "cal_PT100_7".
 std::string CIdentifierStem(std::string_view inputPath);
 
+struct KnownUncertaintyFit;
+
 struct CHeaderSource {
     std::string inputPath;                 // as given on the command line
     std::string generated;                 // when, e.g. "2026-12-14T11:40:00Z"
     long double standardDeviation = 0;     // the report's
     std::optional<long double> residualS;  // sqrt(RSS / (n - p)) when known
+    // The fit with known uncertainties, when one was made (without error): its curve is the
+    // one the header carries, with chi^2 and nu in place of the report's standard deviation
+    // and s (which describe the report's own curve).
+    const KnownUncertaintyFit* known = nullptr;
 };
 
 // For a run that ended with a report.
@@ -40,12 +46,14 @@ std::string CHeader(const RunResult& run, const CHeaderSource& source);
 // Why no header may be made of this run: "the input has no data points", or "singular: ..."
 // when the points do not determine the curve; empty when a header may be made. Firmware must
 // never receive a curve that no points determine.
-std::string CHeaderRefusal(const RunResult& run, const FitEvidence* evidence);
+// With known (may be nullptr) whose fit could not be made: "no weighted fit: <why>".
+std::string CHeaderRefusal(const RunResult& run, const FitEvidence* evidence,
+                           const KnownUncertaintyFit* known = nullptr);
 
 // The same generated now (GeneratedTime), with the report's standard deviation and, when the
-// evidence (may be nullptr) gives it, s.
-std::string CHeaderOf(const RunResult& run, const FitEvidence* evidence,
-                      std::string_view inputPath);
+// evidence (may be nullptr) gives it, s; with known, its curve.
+std::string CHeaderOf(const RunResult& run, const FitEvidence* evidence, std::string_view inputPath,
+                      const KnownUncertaintyFit* known = nullptr);
 
 // Now in UTC as "YYYY-MM-DDThh:mm:ssZ"; SOURCE_DATE_EPOCH (seconds) replaces now when set, so
 // generated headers can be reproduced.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/exact_rounding.h"
 #include "core/number_format.h"
 #include "core/report.h"
 #include "core/report_figures.h"
@@ -220,6 +221,141 @@ Json Fit(const RunResult& run, const FitEvidence* evidence, bool withPoints) {
         {"points", std::move(points)}};
 }
 
+Json Optional(const std::string& text) {
+    return text.empty() ? Json(nullptr) : Json(text);
+}
+
+Json UnitsJson(const QuantityUnits& units) {
+    auto quantity = [](const Quantity& q) {
+        return Json{{"name", Optional(q.name)}, {"unit", Optional(q.unit)}};
+    };
+    return Json{{"raw", quantity(units.raw)}, {"reference", quantity(units.reference)}};
+}
+
+bool NamesAnything(const QuantityUnits& units) {
+    return !units.raw.name.empty() || !units.raw.unit.empty() || !units.reference.name.empty() ||
+           !units.reference.unit.empty();
+}
+
+// Standard uncertainties from a covariance's diagonal; null without the matrix.
+Json Diagonal(const std::vector<std::vector<long double>>& covariance) {
+    if (covariance.empty()) return nullptr;
+    Json values = Json::array();
+    for (std::size_t k = 0; k < covariance.size(); ++k)
+        values.push_back(covariance[k][k] >= 0 ? Number(std::sqrt(covariance[k][k]))
+                                               : Json(nullptr));
+    return values;
+}
+
+Json ChiSquaredOrders(const WeightedOrderComparison& comparison) {
+    Json rows = Json::array();
+    for (const WeightedOrderRow& row : comparison.rows)
+        rows.push_back(Json{{"order", row.order},
+                            {"nu", row.nu},
+                            {"chi_squared", Number(row.chiSquared)},
+                            {"consistency_p_value", Number(row.consistency)},
+                            {"chi_squared_drop", Number(row.drop)},
+                            {"p_value", Number(row.pValue)}});
+    return Json{
+        {"test", "chi-squared difference"},
+        {"recommended", comparison.recommended == 0 ? Json(nullptr) : Json(comparison.recommended)},
+        {"rows", std::move(rows)}};
+}
+
+Json OutliersJson(const KnownUncertaintyFit& fit) {
+    if (!fit.outliers) return nullptr;
+    const OutlierCheck& check = *fit.outliers;
+    Json flagged = Json::array();
+    for (const std::size_t i : check.flagged) {
+        // The sign of calculated - reference, as every difference in the document.
+        Json t = nullptr;
+        if (i < check.studentized.size() && check.studentized[i])
+            t = Number(-*check.studentized[i]);
+        flagged.push_back(Json{{"line", i < fit.lines.size() ? fit.lines[i] : 0},
+                               {"studentized_residual", std::move(t)}});
+    }
+    return Json{{"rule", check.rule},
+                {"critical", Number(check.critical)},
+                {"flagged", std::move(flagged)}};
+}
+
+Json WeightedJson(const KnownUncertaintyFit& fit) {
+    const bool made = fit.error.empty();
+    Json coefficients = Json::array();
+    for (std::size_t k = 0; made && k < fit.coefficients.size(); ++k) {
+        // Least squares: the exact solution rounded once; distance regression: its 80-bit values.
+        const long double value =
+            fit.method == "wls" && fit.exact
+                ? RoundRational(ExactCoefficient(*fit.exact, static_cast<int>(k)))
+                : fit.coefficients[k];
+        coefficients.push_back(Exact80(value));
+    }
+    auto when = [made](Json value) { return made ? std::move(value) : Json(nullptr); };
+    return Json{{"unavailable", made ? Json(nullptr) : Json(fit.error)},
+                {"method", Optional(fit.method)},
+                {"order", fit.order},
+                {"n", fit.n},
+                {"p", fit.p},
+                {"nu", fit.nu},
+                {"coefficients", when(std::move(coefficients))},
+                {"uncertainties", when(Diagonal(fit.covariance))},
+                {"scaled_uncertainties", when(Diagonal(fit.scaledCovariance))},
+                {"covariance", when(Matrix(fit.covariance))},
+                {"scaled_covariance", when(Matrix(fit.scaledCovariance))},
+                {"chi_squared", when(Number(fit.chiSquared))},
+                {"p_value", when(Number(fit.pValue))},
+                {"consistent", when(fit.consistent ? Json(*fit.consistent) : Json(nullptr))},
+                {"iterations", when(fit.iterations)},
+                {"converged", when(fit.converged)},
+                {"common_uncertainty", when(Number(fit.uncertainties.common))},
+                {"order_comparison", when(ChiSquaredOrders(fit.orders))},
+                {"outliers", when(OutliersJson(fit))}};
+}
+
+Json ReadingJson(const EvaluatedReading& reading) {
+    const bool forward = reading.direction == ReadingDirection::Forward;
+    Json result{{"kind", forward ? "forward" : "inverse"},
+                {"typed", reading.typed},
+                {"reading", Number(reading.reading)},
+                {"u_reading", Number(reading.uncertainty)}};
+    const std::optional<ReadingBudget>& b = reading.result.budget;
+    auto field = [&b](auto member) { return b ? Number((*b).*member) : Json(nullptr); };
+    result["value"] = field(&ReadingBudget::value);
+    result["sensitivity"] = field(&ReadingBudget::sensitivity);
+    result["terms"] = b ? Json{{"curve", Number(b->curve)},
+                               {"reading", Number(b->reading)},
+                               {"common", Number(b->common)},
+                               {"scatter", Number(b->scatter)}}
+                        : Json(nullptr);
+    result["combined"] = field(&ReadingBudget::combined);
+    result["nu_effective"] = b ? Number(b->nuEffective) : Json(nullptr);
+    result["k"] = field(&ReadingBudget::k);
+    result["coverage"] = field(&ReadingBudget::coverage);
+    result["expanded"] = field(&ReadingBudget::expanded);
+    result["extrapolated"] = b ? Json(b->extrapolated) : Json(nullptr);
+    result["refusal"] = b ? Json(nullptr) : Json(reading.result.refusal);
+    return result;
+}
+
+// The members that only some calls give, before "points" (which stays the last member, where
+// FitJsonText writes the rows).
+Json WithAdditions(Json fit, const FitJsonSource& source) {
+    const bool units = source.units != nullptr && NamesAnything(*source.units);
+    if (!units && source.weighted == nullptr && source.readings.empty()) return fit;
+    Json points = std::move(fit["points"]);
+    fit.erase("points");
+    if (units) fit["units"] = UnitsJson(*source.units);
+    if (source.weighted != nullptr) fit["weighted"] = WeightedJson(*source.weighted);
+    if (!source.readings.empty()) {
+        Json readings = Json::array();
+        for (const EvaluatedReading& reading : source.readings)
+            readings.push_back(ReadingJson(reading));
+        fit["readings"] = std::move(readings);
+    }
+    fit["points"] = std::move(points);
+    return fit;
+}
+
 Json Document(const FitJsonSource& source, bool withPoints) {
     const InputRun& run = *source.run;
     Json messages = Json::array();
@@ -233,7 +369,8 @@ Json Document(const FitJsonSource& source, bool withPoints) {
                 {"error", run.error.empty() ? Json(nullptr) : Json(run.error)},
                 {"order_asked", source.orderAsked},
                 {"offset", source.offsetAsked ? Json(32768) : Json(0)},
-                {"fit", report ? Fit(run.result, source.evidence, withPoints) : Json(nullptr)}};
+                {"fit", report ? WithAdditions(Fit(run.result, source.evidence, withPoints), source)
+                               : Json(nullptr)}};
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 // with its report.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "core/evaluated_reading.h"
 #include "core/fit_evidence.h"
 #include "core/input_run.h"
+#include "core/known_uncertainty.h"
+#include "core/quantity_units.h"
 
 namespace vemtra {
 
@@ -25,6 +29,11 @@ struct FitJsonSource {
     int exitStatus = 0;
     const InputRun* run = nullptr;
     const FitEvidence* evidence = nullptr;  // of a run with a report; nullptr without one
+    // Each of these adds its member to "fit" only when given, so a document without them keeps
+    // its bytes.
+    const KnownUncertaintyFit* weighted = nullptr;  // "weighted": the known-uncertainty fit
+    const QuantityUnits* units = nullptr;           // "units": when a name or unit is not empty
+    std::vector<EvaluatedReading> readings = {};    // "readings": the readings asked for, in order
 };
 
 nlohmann::ordered_json FitJson(const FitJsonSource& source);

@@ -50,6 +50,8 @@ KnownUncertaintyFit FitWithKnownUncertainties(const std::vector<FitPoint>& point
     fit.n = static_cast<int>(points.size());
     fit.p = order + 1;
     fit.nu = fit.n - fit.p;
+    fit.lines.reserve(points.size());
+    for (const FitPoint& point : points) fit.lines.push_back(point.line);
     ResolvedUncertainties resolved = ResolveUncertainties(asked, points);
     if (!resolved.value) {
         fit.error = resolved.error;

@@ -34,6 +34,7 @@ struct KnownUncertaintyFit {
     std::string method;  // "wls" or "gdr"
     PointUncertainties uncertainties;
     int order = 0, n = 0, p = 0, nu = 0;
+    std::vector<int> lines;  // each point's input line, counted from 1 (FitPoint::line)
     std::vector<long double> coefficients;  // powers 0..order of x as the fit used it
     Matrix covariance;                      // known: not scaled by the residuals
     Matrix scaledCovariance;                // scaled by chi^2 / nu; empty when nu == 0

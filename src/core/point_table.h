@@ -16,7 +16,18 @@
 
 namespace vemtra {
 
+// With a fit with known uncertainties (known, when not nullptr and without error) the curve is
+// the weighted one and the table has its own columns:
+//   point,line,raw,x,reference,calculated,difference,studentized_residual,u_c,u_reference,u_raw
+// calculated the weighted curve at x (exact, rounded once), difference = calculated -
+// reference, studentized_residual the externally studentized residual of the outlier test
+// (weighted least squares only; the sign of difference), u_c the curve's standard uncertainty
+// at x with the common part, u_reference and u_raw the points' u(y) and u(x) (empty when not
+// given).
+struct KnownUncertaintyFit;
+
 // evidence may be nullptr (or singular): its two columns stay empty.
-std::string PointTableCsv(const RunResult& run, const FitEvidence* evidence);
+std::string PointTableCsv(const RunResult& run, const FitEvidence* evidence,
+                          const KnownUncertaintyFit* known = nullptr);
 
 }  // namespace vemtra

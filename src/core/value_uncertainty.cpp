@@ -115,14 +115,18 @@ long double CoverageProbability(long double k, int nu) {
     return 1 - 2 * boost::math::cdf(boost::math::complement(t, k));
 }
 
-std::string CoverageText(long double k, int nu, const char* nuName) {
-    const long double percent = 100 * CoverageProbability(k, nu);
+std::string CoveragePercentText(long double probability) {
+    const long double percent = 100 * probability;
     std::string share = "about " + DecimalsText(percent, 0);
     // "100 %" would claim certainty: one more decimal, or a bound.
     if (share == "about 100") share = "about " + DecimalsText(percent, 1);
     if (share == "about 100.0") share = "more than 99.9";
-    return "k = " + SignificantText(k, 4) + ", " + share + " % at " + nuName + " = " +
-           std::to_string(nu);
+    return share + " %";
+}
+
+std::string CoverageText(long double k, int nu, const char* nuName) {
+    return "k = " + SignificantText(k, 4) + ", " + CoveragePercentText(CoverageProbability(k, nu)) +
+           " at " + nuName + " = " + std::to_string(nu);
 }
 
 }  // namespace vemtra

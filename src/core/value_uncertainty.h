@@ -32,6 +32,10 @@ std::string ValueWithUncertaintyText(long double value, long double expanded,
 // P(|T| <= k) for Student's t with nu >= 1 degrees of freedom.
 long double CoverageProbability(long double k, int nu);
 
+// "about 88 %" for 0.8839; "about 99.5 %", "more than 99.9 %" where "about 100 %" would
+// claim certainty.
+std::string CoveragePercentText(long double probability);
+
 // "k = 2, about 88 % at nu = 4"; nuName names the degrees of freedom ("nu", or "\u03bd").
 std::string CoverageText(long double k, int nu, const char* nuName = "nu");
 
