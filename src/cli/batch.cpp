@@ -14,6 +14,8 @@
 #include <optional>
 #include <thread>
 
+#include "cli/known_run.h"
+#include "cli/known_text.h"
 #include "core/csv_text.h"
 #include "core/document_file.h"
 #include "core/escaped_text.h"
@@ -108,10 +110,44 @@ void Describe(const BatchSettings& settings, const InputRun& run, BatchLine& lin
     if (settings.tolerance) line.pass = figures.maxAbsDifference <= *settings.tolerance;
 }
 
+// The weighted fit of a run that gave its report: its block after the report (in bytes), its
+// check in the summary line; or the input's error. False when the input is in error.
+bool AddWeightedFit(const BatchSettings& settings, const std::string& input, const InputRun& run,
+                    std::string& bytes, BatchLine& line) {
+    KnownRun known;
+    std::string outcome;
+    try {
+        known = MakeKnownRun(settings.uncertainty, input, run, false, true);
+        outcome = known.fault == KnownRun::Unreadable ? "unreadable" : "input-error";
+    } catch (const PlatformError& error) {
+        // As an error that stops a run: floating point, memory.
+        known.error = error.what();
+        outcome = "stopped";
+    }
+    if (!known.error.empty()) {
+        line.outcome = outcome;
+        line.message = known.error;
+        line.n = line.order = -1;
+        if (settings.tolerance) line.pass = false;
+        return false;
+    }
+    const KnownUncertaintyFit& fit = *known.fit;
+    line.chiSquared = fit.chiSquared;
+    line.pValue = fit.pValue;
+    line.nu = fit.nu;
+    line.consistent = fit.consistent;
+    const std::vector<std::string> lines =
+        KnownFitLines(fit, UnitsOf(run, settings.rawUnit, settings.refUnit), true, true);
+    bytes += "\r\n";
+    for (const std::string& text : lines) bytes += text + "\r\n";
+    return true;
+}
+
 // DIR/<name>.TXT: never over an existing file unless forced, never through a link at the name
 // (the link itself is replaced), never over an input.
-void WriteResultsFile(const BatchSettings& settings, const std::string& input, const InputRun& run,
-                      const BatchContext& context, BatchLine& line) {
+void WriteResultsFile(const BatchSettings& settings, const std::string& input,
+                      std::string_view bytes, const InputRun& run, const BatchContext& context,
+                      BatchLine& line) {
     const std::string path = ResultsPath(settings, input);
     WriteRules rules;
     rules.atLink = AtLink::Replace;
@@ -119,10 +155,13 @@ void WriteResultsFile(const BatchSettings& settings, const std::string& input, c
     rules.flushNew = false;
     rules.inputs = context.inputs;
     try {
-        if (WriteFileSafely(path, run.paneBytes, rules) == WriteOutcome::Exists) {
+        if (WriteFileSafely(path, bytes, rules) == WriteOutcome::Exists) {
             // The kept file is not this run's report: none of its figures, no verdict.
             if (run.outcome == Outcome::Report) line.outcome = "exists";
-            line.n = line.order = -1;
+            line.n = line.order = line.nu = -1;
+            line.chiSquared.reset();
+            line.pValue.reset();
+            line.consistent.reset();
             line.pass.reset();
             line.message += (line.message.empty() ? "" : "; ") + path +
                             " exists and is kept (--force replaces it)";
@@ -219,7 +258,7 @@ class SummaryWindow {
 int PrintSummary(const BatchSettings& settings, SummaryWindow& window, std::FILE* out,
                  std::FILE* err, bool& outputFailed, int& outputErrno) {
     const std::size_t total = settings.inputs.size();
-    const std::string header = SummaryHeader(settings.jsonLines);
+    const std::string header = SummaryHeader(settings.jsonLines, settings.Weighted());
     outputFailed = false;
     auto check = [&](bool failed) {
         if (failed && !outputFailed) outputErrno = errno;
@@ -233,7 +272,7 @@ int PrintSummary(const BatchSettings& settings, SummaryWindow& window, std::FILE
         const std::vector<BatchLine> ready = window.TakeReady(Progress::kInterval, done);
         for (const BatchLine& line : ready) {
             status = std::max(status, line.status);
-            const std::string text = SummaryLine(line, settings.jsonLines);
+            const std::string text = SummaryLine(line, settings.jsonLines, settings.Weighted());
             check(std::fwrite(text.data(), 1, text.size(), out) != text.size());
         }
         printed += ready.size();
@@ -260,9 +299,13 @@ BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input,
     } else {
         Describe(settings, run, line);
         // The results file holds what Write to file would store, whatever the outcome, as a
-        // single run with --output would write it; an unreadable input has none.
-        if (run.outcome != Outcome::Unreadable && !run.paneBytes.empty())
-            WriteResultsFile(settings, input, run, context, line);
+        // single run with --output would write it; an unreadable input has none. A weighted
+        // fit adds its block, and an input whose uncertainties fail gets no file.
+        std::string bytes = run.paneBytes;
+        const bool weighted = settings.Weighted() && line.outcome == "report";
+        if (run.outcome != Outcome::Unreadable && !bytes.empty() &&
+            (!weighted || AddWeightedFit(settings, input, run, bytes, line)))
+            WriteResultsFile(settings, input, bytes, run, context, line);
     }
     line.file = EscapeControls(line.file);
     line.message = EscapeControls(line.message);
@@ -275,13 +318,16 @@ BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input)
     return RunBatchInput(settings, input, BatchContext{&inputs, ""});
 }
 
-std::string SummaryHeader(bool jsonLines) {
+std::string SummaryHeader(bool jsonLines, bool weighted) {
     if (jsonLines) return "";
-    return CsvRecord({"file", "outcome", "n", "order", "standard_deviation", "max_abs_difference",
-                      "pass", "message"});
+    std::vector<std::string> names = {
+        "file", "outcome", "n", "order", "standard_deviation", "max_abs_difference",
+        "pass", "message"};
+    if (weighted) names.insert(names.end(), {"chi_squared", "nu", "p_value", "consistent"});
+    return CsvRecord(names);
 }
 
-std::string SummaryLine(const BatchLine& line, bool jsonLines) {
+std::string SummaryLine(const BatchLine& line, bool jsonLines, bool weighted) {
     const bool figures = line.n >= 0;
     const char* pass = !line.pass ? "" : *line.pass ? "pass" : "fail";
     if (jsonLines) {
@@ -290,20 +336,42 @@ std::string SummaryLine(const BatchLine& line, bool jsonLines) {
             const double nearest = static_cast<double>(value);
             return figures && std::isfinite(nearest) ? Json(nearest) : Json(nullptr);
         };
-        const Json object{{"file", line.file},
-                          {"outcome", line.outcome},
-                          {"n", figures ? Json(line.n) : Json(nullptr)},
-                          {"order", figures ? Json(line.order) : Json(nullptr)},
-                          {"standard_deviation", number(line.standardDeviation)},
-                          {"max_abs_difference", number(line.maxAbsDifference)},
-                          {"pass", line.pass ? Json(*line.pass) : Json(nullptr)},
-                          {"message", line.message}};
+        Json object{{"file", line.file},
+                    {"outcome", line.outcome},
+                    {"n", figures ? Json(line.n) : Json(nullptr)},
+                    {"order", figures ? Json(line.order) : Json(nullptr)},
+                    {"standard_deviation", number(line.standardDeviation)},
+                    {"max_abs_difference", number(line.maxAbsDifference)},
+                    {"pass", line.pass ? Json(*line.pass) : Json(nullptr)},
+                    {"message", line.message}};
+        if (weighted) {
+            auto optional = [](const std::optional<long double>& value) {
+                return value && std::isfinite(static_cast<double>(*value))
+                           ? Json(static_cast<double>(*value))
+                           : Json(nullptr);
+            };
+            object["chi_squared"] = optional(line.chiSquared);
+            object["nu"] = line.nu >= 0 ? Json(line.nu) : Json(nullptr);
+            object["p_value"] = optional(line.pValue);
+            object["consistent"] = line.consistent ? Json(*line.consistent) : Json(nullptr);
+        }
         return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     }
-    return CsvRecord({line.file, line.outcome, figures ? std::to_string(line.n) : "",
-                      figures ? std::to_string(line.order) : "",
-                      figures ? RoundTripText(line.standardDeviation) : "",
-                      figures ? RoundTripText(line.maxAbsDifference) : "", pass, line.message});
+    std::vector<std::string> fields = {line.file,
+                                       line.outcome,
+                                       figures ? std::to_string(line.n) : "",
+                                       figures ? std::to_string(line.order) : "",
+                                       figures ? RoundTripText(line.standardDeviation) : "",
+                                       figures ? RoundTripText(line.maxAbsDifference) : "",
+                                       pass,
+                                       line.message};
+    if (weighted) {
+        const char* consistent = !line.consistent ? "" : *line.consistent ? "yes" : "no";
+        fields.insert(fields.end(), {line.chiSquared ? RoundTripText(*line.chiSquared) : "",
+                                     line.nu >= 0 ? std::to_string(line.nu) : "",
+                                     line.pValue ? RoundTripText(*line.pValue) : "", consistent});
+    }
+    return CsvRecord(fields);
 }
 
 std::string PrepareOutputFolder(const std::string& folder) {

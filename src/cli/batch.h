@@ -7,11 +7,20 @@
 //   in/p2.CID,input-error,,,,,fail,ERROR in line #7: <12 x>
 // or, as JSON Lines, {"file": "in/p1.CID", "outcome": "report", "n": 50, ...} per line.
 // Inputs run in parallel; one bad input never stops the others.
+//
+// With an uncertainty of the reference values each input's fit is weighted too: its results
+// file holds the report and, after an empty line, the weighted fit (as --evidence with
+// --compare-orders writes it), and the summary four more columns
+//   ...,pass,message,chi_squared,nu,p_value,consistent
+// (keys of the same names in JSON Lines). --uncertainties .U reads <input>.U beside each input;
+// a missing one makes that input "unreadable", a bad one (or a count that differs from the data
+// points, or a weighted fit that cannot be made) "input-error", and no results file is written.
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "core/document_file.h"
 
 namespace vemtra::cli {
@@ -25,6 +34,9 @@ struct BatchSettings {
     std::optional<long double> tolerance;
     int jobs = 0;  // 0: the cores
     bool jsonLines = false;
+    UncertaintyOptions uncertainty;               // --u-raw, --u-ref-common need a reference one
+    std::optional<std::string> rawUnit, refUnit;  // over the inputs' own
+    bool Weighted() const { return uncertainty.GivesReference(); }
 };
 
 // What one input came to.
@@ -38,7 +50,11 @@ struct BatchLine {
     long double maxAbsDifference = 0;
     std::optional<bool> pass;  // with a tolerance
     std::string message;       // why there is no report (UTF-8)
-    int status = 0;            // 0, 1 or 2 as the exit status would be for this input alone
+    // The weighted fit's check, when the fit was weighted and made.
+    std::optional<long double> chiSquared, pValue;
+    int nu = -1;
+    std::optional<bool> consistent;
+    int status = 0;  // 0, 1 or 2 as the exit status would be for this input alone
 };
 
 // What one input's run needs to know of the others.
@@ -55,8 +71,9 @@ BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input,
 // The same with this input's name unshared.
 BatchLine RunBatchInput(const BatchSettings& settings, const std::string& input);
 
-std::string SummaryHeader(bool jsonLines);  // empty for JSON Lines
-std::string SummaryLine(const BatchLine& line, bool jsonLines);
+// weighted: the columns of the weighted fit too.
+std::string SummaryHeader(bool jsonLines, bool weighted = false);  // empty for JSON Lines
+std::string SummaryLine(const BatchLine& line, bool jsonLines, bool weighted = false);
 
 // The output folder ready, or why not: made when missing and its parent exists (as mkdir
 // would), an error for a deeper missing path or a folder that cannot be made.

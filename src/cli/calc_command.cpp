@@ -10,6 +10,8 @@
 #include <string>
 
 #include "cli/batch.h"
+#include "cli/known_run.h"
+#include "cli/known_text.h"
 #include "cli/options.h"
 #include "cli/reading_evaluation.h"
 #include "core/c_header.h"
@@ -80,31 +82,74 @@ void AppendLines(std::string& bytes, const std::vector<std::string>& lines, cons
     }
 }
 
+// The readings of --evaluate (with an uncertainty option) and the reference values of
+// --inverse through the full budget, each a line. Returns false when one of them could not be
+// given.
+bool AppendBudgets(const CalcOptions& options, const KnownRun& known, std::string& bytes,
+                   const char* lineEnd) {
+    bool allGiven = true;
+    const long double u = options.uncertainty.reading.value_or(0);
+    const CoverageRule rule = RuleOf(options.coverage);
+    const ReadingCurve& curve = *known.curve;
+    if (options.uncertainty.AsksBudget()) {
+        for (const Reading& reading : options.readings) {
+            const BudgetResult result =
+                ReadingAt(curve, reading.value, u, options.extrapolate, rule);
+            std::string line = ReadingBudgetLine(reading.text, result, known.units);
+            if (!result.budget) {
+                allGiven = false;
+                if (result.refusal.find("outside") != std::string::npos)
+                    line += " (--extrapolate evaluates it anyway)";
+            }
+            bytes += line + lineEnd;
+        }
+    }
+    for (const Reading& value : options.inverse) {
+        const BudgetResult result = RawReadingFor(curve, value.value, u, rule);
+        allGiven = allGiven && result.budget.has_value();
+        bytes += InverseBudgetLine(value.text, result, known.units) + lineEnd;
+    }
+    return allGiven;
+}
+
 // The blocks asked for after the report (or the coefficient lines), each set off by an empty
-// line. Returns false when something asked for could not be given.
-bool AppendEvidence(const CalcOptions& options, const FitEvidence& evidence, std::string& bytes,
-                    const char* lineEnd) {
+// line. evidence is null when nothing asked needs it; known when an uncertainty option was
+// given (its fit, when weighted, takes the place of the unweighted fit's evidence and order
+// comparison). Returns false when something asked for could not be given.
+bool AppendEvidence(const CalcOptions& options, const FitEvidence* evidence, const KnownRun* known,
+                    std::string& bytes, const char* lineEnd) {
     const std::string blank = std::string(lineEnd) + lineEnd;
     auto separate = [&] {
         if (!bytes.empty() && !bytes.ends_with(blank)) bytes += lineEnd;
     };
-    if (options.evidence) {
-        separate();
-        AppendLines(bytes, EvidenceLines(evidence), lineEnd);
+    bool allGiven = true;
+    if (options.uncertainty.GivesReference()) {
+        if (known && known->fit && (options.evidence || options.compareOrders)) {
+            separate();
+            AppendLines(bytes,
+                        KnownFitLines(*known->fit, known->units, options.evidence,
+                                      options.evidence || options.compareOrders),
+                        lineEnd);
+        }
+    } else if (evidence != nullptr) {
+        if (options.evidence) {
+            separate();
+            AppendLines(bytes, EvidenceLines(*evidence), lineEnd);
+        }
+        allGiven = evidence->unavailable.empty();
+        if (!allGiven && options.compareOrders && !options.evidence) {
+            separate();
+            bytes += "Order comparison not computed: " + evidence->unavailable + "." + lineEnd;
+        } else if (allGiven && (options.evidence || options.compareOrders)) {
+            separate();
+            AppendLines(bytes, OrderComparisonLines(evidence->orders), lineEnd);
+        }
     }
-    bool allGiven = evidence.unavailable.empty();
-    if (!allGiven && options.compareOrders && !options.evidence) {
-        separate();
-        bytes += "Order comparison not computed: " + evidence.unavailable + "." + lineEnd;
-    } else if (allGiven && (options.evidence || options.compareOrders)) {
-        separate();
-        AppendLines(bytes, OrderComparisonLines(evidence.orders), lineEnd);
-    }
-    if (!options.readings.empty()) {
+    if (!options.readings.empty() && evidence != nullptr && !options.uncertainty.AsksBudget()) {
         separate();
         for (const Reading& reading : options.readings) {
             const EvaluationResult result =
-                Evaluate(evidence, reading.value, options.extrapolate, options.coverage);
+                Evaluate(*evidence, reading.value, options.extrapolate, options.coverage);
             std::string line = EvaluationLine(reading.value, result);
             if (!result.prediction) {
                 allGiven = false;
@@ -113,6 +158,13 @@ bool AppendEvidence(const CalcOptions& options, const FitEvidence& evidence, std
             }
             bytes += line + lineEnd;
         }
+    }
+    const bool budgets =
+        !options.inverse.empty() || (options.uncertainty.AsksBudget() && !options.readings.empty());
+    if (known && known->curve && budgets) {
+        // The plain readings above (if any) and these make one block.
+        if (options.uncertainty.AsksBudget() || options.readings.empty()) separate();
+        allGiven = AppendBudgets(options, *known, bytes, lineEnd) && allGiven;
     }
     return allGiven;
 }
@@ -125,9 +177,37 @@ std::string ExactCoefficientLines(const FitEvidence& evidence) {
 }
 
 bool NeedsEvidence(const CalcOptions& options) {
-    return options.exact || options.evidence || options.compareOrders ||
-           !options.readings.empty() || options.evaluateFile ||
+    // With known uncertainties the readings and the evidence come from the weighted fit.
+    const bool plainReadings =
+        !options.uncertainty.AsksBudget() && (!options.readings.empty() || options.evaluateFile);
+    const bool plainEvidence =
+        !options.uncertainty.GivesReference() && (options.evidence || options.compareOrders);
+    return options.exact || plainEvidence || plainReadings ||
            options.format != OutputFormat::Report;
+}
+
+// The known uncertainties' part of the run: the weighted fit, the curve for readings.
+bool NeedsKnownRun(const CalcOptions& options) {
+    return options.uncertainty.AsksBudget() || !options.inverse.empty();
+}
+
+bool NeedsReadingCurve(const CalcOptions& options) {
+    return !options.inverse.empty() || (options.uncertainty.AsksBudget() &&
+                                        (!options.readings.empty() || options.evaluateFile));
+}
+
+int StatusOf(KnownRun::Fault fault) {
+    switch (fault) {
+        case KnownRun::Unreadable:
+            return kExitPlatformError;
+        case KnownRun::InputError:
+            return kExitInputError;
+        case KnownRun::Refused:
+            return kExitRefused;
+        case KnownRun::None:
+            break;
+    }
+    return kExitReport;
 }
 
 // Writes the results where the options send them; an empty text writes nothing, so a failed
@@ -169,7 +249,8 @@ int StatusOf(Outcome outcome) {
 
 // The report, or the coefficients, with the evidence blocks asked for.
 std::string ReportResults(const CalcOptions& options, const InputRun& run,
-                          const FitEvidence* evidence, int& status, std::string& stopMessage) {
+                          const FitEvidence* evidence, const KnownRun* known, int& status,
+                          std::string& stopMessage) {
     std::string bytes;
     const char* lineEnd = "\r\n";  // as the report's lines end
     if (!options.coefficients) {
@@ -186,8 +267,8 @@ std::string ReportResults(const CalcOptions& options, const InputRun& run,
             bytes = ExactCoefficientLines(*evidence);
         }
     }
-    if (evidence != nullptr && status == kExitReport &&
-        !AppendEvidence(options, *evidence, bytes, lineEnd))
+    if ((evidence != nullptr || known != nullptr) && status == kExitReport &&
+        !AppendEvidence(options, evidence, known, bytes, lineEnd))
         status = kExitRefused;
     return bytes;
 }
@@ -195,7 +276,7 @@ std::string ReportResults(const CalcOptions& options, const InputRun& run,
 // --evaluate-file: each record goes out as its line is read, to standard output or into the
 // --output file, which replaces the old one only once the whole list is read. Returns the
 // exit status.
-int EvaluateReadingsTo(const CalcOptions& options, const FitEvidence& evidence, std::FILE* out,
+int EvaluateReadingsTo(const CalcOptions& options, const ReadingColumns& columns, std::FILE* out,
                        std::FILE* err) {
     const std::vector<FileId> inputs = InputIds(options);
     std::optional<FileReplacement> file;
@@ -211,8 +292,8 @@ int EvaluateReadingsTo(const CalcOptions& options, const FitEvidence& evidence, 
         else
             outputFailed |= std::fwrite(record.data(), 1, record.size(), out) != record.size();
     };
-    const ReadingsEvaluation evaluation = EvaluateReadingsFile(
-        *options.evaluateFile, evidence, options.extrapolate, options.coverage, records, err);
+    const ReadingsEvaluation evaluation =
+        EvaluateReadingsFile(*options.evaluateFile, columns, records, err);
     // Dropped unfinished, the replacement leaves the old file as it was.
     if (!evaluation.error.empty()) return ReportPlatformError(err, evaluation.error);
     try {
@@ -226,11 +307,20 @@ int EvaluateReadingsTo(const CalcOptions& options, const FitEvidence& evidence, 
 
 // The results of one input in the machine-readable form the options ask for.
 std::string FormattedResults(const CalcOptions& options, const InputRun& run,
-                             const FitEvidence* evidence, int& status, std::FILE* out,
-                             std::FILE* err) {
+                             const FitEvidence* evidence, const KnownRun* known, int& status,
+                             std::FILE* out, std::FILE* err) {
     const std::string& input = options.inputs.front();
     if (options.evaluateFile) {
-        if (evidence != nullptr) status = EvaluateReadingsTo(options, *evidence, out, err);
+        if (known != nullptr && known->curve)
+            status = EvaluateReadingsTo(
+                options,
+                BudgetColumns(*known->curve, options.uncertainty.reading.value_or(0),
+                              options.extrapolate, RuleOf(options.coverage)),
+                out, err);
+        else if (known == nullptr && evidence != nullptr)
+            status = EvaluateReadingsTo(
+                options, PredictionColumns(*evidence, options.extrapolate, options.coverage), out,
+                err);
         return "";
     }
     switch (options.format) {
@@ -279,7 +369,8 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
     if (options.outputDir) {
         return RunBatch(
             {options.inputs, *options.outputDir, options.order, options.meOffset, options.force,
-             options.tolerance, options.jobs, options.format == OutputFormat::Json},
+             options.tolerance, options.jobs, options.format == OutputFormat::Json,
+             options.uncertainty, options.rawUnit, options.refUnit},
             out, err);
     }
 
@@ -297,6 +388,7 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
     // The additions come only after a report, computed from the points the run used; without
     // them the output is the report's bytes as they are.
     std::optional<FitEvidence> evidence;
+    std::optional<KnownRun> known;
     std::string bytes;
     try {
         if (status == kExitReport && NeedsEvidence(options)) {
@@ -308,9 +400,20 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
                 stopMessage = error.what();
             }
         }
+        if (status == kExitReport && NeedsKnownRun(options)) {
+            known = MakeKnownRun(options.uncertainty, options.inputs.front(), run,
+                                 NeedsReadingCurve(options), false);
+            known->units = UnitsOf(run, options.rawUnit, options.refUnit);
+            if (!known->error.empty()) {
+                // The report still stands; what the uncertainties were to add is missing.
+                status = StatusOf(known->fault);
+                stopMessage = known->error;
+            }
+        }
         const FitEvidence* given = evidence ? &*evidence : nullptr;
-        bytes = formatted ? FormattedResults(options, run, given, status, out, err)
-                          : ReportResults(options, run, given, status, stopMessage);
+        const KnownRun* knownGiven = known ? &*known : nullptr;
+        bytes = formatted ? FormattedResults(options, run, given, knownGiven, status, out, err)
+                          : ReportResults(options, run, given, knownGiven, status, stopMessage);
     } catch (const PlatformError& error) {
         status = kExitPlatformError;
         stopMessage = error.what();

@@ -7,6 +7,7 @@
 #include "core/number_reader.h"
 #include "core/option_token.h"
 #include "core/platform_error.h"
+#include "core/quantity_units.h"
 #include "core/typed_reading.h"
 
 namespace vemtra::cli {
@@ -15,9 +16,9 @@ const char* const kUsageText =
     "usage: vemtra-calc [--order N] [--me-offset] [--output FILE] [--coefficients [--exact]]\n"
     "                   [--evidence] [--compare-orders] [--format report|json|csv|c]\n"
     "                   [--evaluate X [X...] | --evaluate-file FILE] [--extrapolate]\n"
-    "                   [--coverage k2|t95] INPUT\n"
+    "                   [--inverse Y [Y...]] [--coverage k2|t95] [UNCERTAINTIES] INPUT\n"
     "       vemtra-calc [--order N] [--me-offset] [--format json] [--force] [--tolerance T]\n"
-    "                   [--jobs N] --output-dir DIR INPUT...\n"
+    "                   [--jobs N] [UNCERTAINTIES] --output-dir DIR INPUT...\n"
     "       vemtra-calc --selftest [--output FILE]\n"
     "  INPUT           input file (an .IN file is converted as on opening); - reads standard "
     "input\n"
@@ -62,7 +63,35 @@ const char* const kUsageText =
     "                  line,reading,value,u_c,U,k,nu,coverage,range,refusal with a record\n"
     "                  per reading in full precision\n"
     "  --extrapolate   evaluate readings outside the calibrated range too\n"
+    "  --inverse Y [Y...]  the raw reading at which the curve gives the reference value Y (the\n"
+    "                  one root inside the calibrated raw range, else refused) with its U,\n"
+    "                  through the derivative; takes every following number as --evaluate\n"
     "  --coverage k2|t95  coverage factor of U: k = 2 (default) or Student's t for 95 % at nu\n"
+    "                  (at the effective nu_eff of a budget)\n"
+    "UNCERTAINTIES: standard uncertainties, each a number above 0 (never changing the report):\n"
+    "  --u-ref U       of every reference value; the fit is then weighted: weights 1/u^2,\n"
+    "                  the coefficients exact, their covariance (X'WX)^-1 not scaled by the\n"
+    "                  residuals, chi^2 with nu = n - (order + 1) and p = P(chi^2_nu >= chi^2):\n"
+    "                  consistent when p >= 0.05; orders compared by the chi^2 difference\n"
+    "                  test. Shown by --evidence, --compare-orders and every reading.\n"
+    "  --u-ref-rel R   relative to |y|: u = sqrt(U^2 + (R |y|)^2) with --u-ref, else R |y|\n"
+    "  --uncertainties FILE  one line per data point in the order of the data lines,\n"
+    "                  \"u_ref [u_raw]\" (; comments and empty lines skipped; a count that\n"
+    "                  differs from the data points is an error). A name that starts with .\n"
+    "                  and holds no / is a suffix: .U reads INPUT.U beside each input.\n"
+    "  --u-raw U       of every raw reading of the fit (a file's u_raw wins): the fit is then\n"
+    "                  a generalized distance regression; needs a u of the reference values\n"
+    "  --u-ref-common U  the part common to all reference values (the standard's own\n"
+    "                  calibration): never averaged down with n, it is a term of every\n"
+    "                  reading's budget; alone, the fit stays unweighted\n"
+    "  --u-reading U   of each new raw reading of --evaluate (of Y with --inverse)\n"
+    "                  With any of these, a reading's U comes from its budget, term by term:\n"
+    "                  u(curve), u(reading) = |P'(x)| u, u(common), u(scatter) = s\n"
+    "                  (unweighted fits), k for nu_eff (Welch-Satterthwaite); and\n"
+    "                  --evaluate-file writes line,reading,value,u_curve,u_reading,u_common,\n"
+    "                  u_scatter,u_combined,U,k,nu_eff,coverage,range,refusal.\n"
+    "  --raw-unit TEXT, --ref-unit TEXT  units of the raw readings and reference values,\n"
+    "                  over those the input's comment lines give (; Raw unit : mV)\n"
     "  --selftest      fit the NIST StRD polynomial sets (built in) and compare with their\n"
     "                  certified values; exit status 0 only when every exact coefficient,\n"
     "                  standard deviation and s matches to 15 significant digits\n"
@@ -71,7 +100,9 @@ const char* const kUsageText =
     "                  missing DIR is made when its parent exists); on\n"
     "                  standard output a summary line per input in input order, CSV (or JSON\n"
     "                  Lines with --format json): file, outcome, n, order, standard_deviation,\n"
-    "                  max_abs_difference, pass, message\n"
+    "                  max_abs_difference, pass, message; with --u-ref, --u-ref-rel or\n"
+    "                  --uncertainties .U the weighted fit follows each report, and\n"
+    "                  chi_squared, nu, p_value, consistent the summary\n"
     "  --force         replace results files that exist\n"
     "  --tolerance T   pass when the largest |difference| of the report is at most T\n"
     "  --jobs N        inputs in parallel on N threads (default: the cores)\n"
@@ -112,6 +143,19 @@ bool ReadTolerance(std::string_view text, std::optional<long double>& target) {
     return true;
 }
 
+// A standard uncertainty: finite and above zero (zero is the same as not giving it).
+bool ReadUncertainty(std::string_view text, std::optional<long double>& target) {
+    long double value = 0;
+    try {
+        if (!ReadNumber(WidenLatin1(text), value)) return false;
+    } catch (const PlatformError&) {
+        return false;
+    }
+    if (!(value > 0)) return false;
+    target = value;
+    return true;
+}
+
 bool ReadCoverage(std::string_view text, Coverage& coverage) {
     if (text == "k2")
         coverage = Coverage::K2;
@@ -136,10 +180,59 @@ bool ReadFormat(std::string_view text, OutputFormat& format) {
     return false;
 }
 
+// The uncertainty options that have no meaning in this combination.
+std::string UncertaintyConflict(const CalcOptions& options) {
+    const UncertaintyOptions& u = options.uncertainty;
+    if (options.selfTest &&
+        (u.AsksBudget() || u.raw || !options.inverse.empty() || options.rawUnit || options.refUnit))
+        return "--selftest fits its own data: no uncertainty, --inverse or unit options";
+    const bool batch = options.outputDir.has_value();
+    const bool readings =
+        !options.readings.empty() || options.evaluateFile || !options.inverse.empty();
+    if (u.file && (u.ref || u.refRelative))
+        return "--uncertainties and --u-ref or --u-ref-rel exclude each other: give u(y) per "
+               "point or for all points";
+    if (u.raw && !u.GivesReference())
+        return "--u-raw needs the uncertainty of the reference values too: --u-ref, "
+               "--u-ref-rel or --uncertainties";
+    if (u.reading && !readings)
+        return "--u-reading goes with --evaluate, --evaluate-file or --inverse";
+    if (u.common && !readings && !u.GivesReference())
+        return "--u-ref-common goes with --evaluate, --evaluate-file, --inverse or an "
+               "uncertainty of the reference values";
+    if (batch) {
+        if (!options.inverse.empty())
+            return "--output-dir writes reports and a summary: no --inverse";
+        if (u.file && !IsUncertaintiesSuffix(*u.file))
+            return "--uncertainties with --output-dir takes a suffix such as .U: the file "
+                   "<input>.U beside each input";
+        return "";
+    }
+    if (options.format != OutputFormat::Report && (u.AsksBudget() || u.raw))
+        return "--format gives the unweighted fit: no uncertainty options with it";
+    if (options.exact && u.GivesReference())
+        return "--exact gives the unweighted exact coefficients: with known uncertainties the "
+               "weighted ones are in --evidence";
+    if (u.GivesReference() && !readings && !options.evidence && !options.compareOrders)
+        return "an uncertainty of the reference values shows in --evidence, --compare-orders, "
+               "--evaluate, --evaluate-file, --inverse or --output-dir: give one of them";
+    if (u.file && IsUncertaintiesSuffix(*u.file) && options.inputs.size() == 1 &&
+        options.inputs[0] == "-")
+        return "--uncertainties " + *u.file + " names a file beside the input: not with -";
+    if (u.file && *u.file == "-" &&
+        ((!options.inputs.empty() && options.inputs[0] == "-") ||
+         (options.evaluateFile && *options.evaluateFile == "-")))
+        return "standard input cannot hold both the uncertainties and the input or readings";
+    if (!options.inverse.empty() && options.evaluateFile)
+        return "--evaluate-file prints its own CSV: no --inverse with it";
+    return "";
+}
+
 // The combinations that have no meaning, checked once every option is known.
 std::string Conflict(const CalcOptions& options, bool coverageGiven) {
     const bool batch = options.outputDir.has_value();
     const bool evaluating = !options.readings.empty() || options.evaluateFile;
+    const bool inverting = !options.inverse.empty();
     if (options.selfTest) {
         if (!options.inputs.empty()) return "--selftest takes no input file";
     } else if (options.inputs.empty()) {
@@ -148,7 +241,7 @@ std::string Conflict(const CalcOptions& options, bool coverageGiven) {
     if (options.exact && !options.coefficients) return "--exact goes with --coefficients";
     if (!evaluating) {
         if (options.extrapolate) return "--extrapolate goes with --evaluate";
-        if (coverageGiven) return "--coverage goes with --evaluate";
+        if (coverageGiven && !inverting) return "--coverage goes with --evaluate";
     }
     if (!options.readings.empty() && options.evaluateFile)
         return "--evaluate and --evaluate-file exclude each other";
@@ -156,6 +249,8 @@ std::string Conflict(const CalcOptions& options, bool coverageGiven) {
         (options.coefficients || options.evidence || options.compareOrders || evaluating))
         return "--format gives its own results: no --coefficients, --evidence, "
                "--compare-orders or --evaluate with it";
+    if (options.format != OutputFormat::Report && !batch && inverting)
+        return "--format gives its own results: no --inverse with it";
     if (options.evaluateFile && (options.coefficients || options.evidence || options.compareOrders))
         return "--evaluate-file prints its own CSV: no --coefficients, --evidence or "
                "--compare-orders with it";
@@ -199,6 +294,21 @@ bool CalcOptions::*FlagOf(std::string_view name) {
     return nullptr;
 }
 
+// The options that take a standard uncertainty, and what each sets.
+std::optional<long double> UncertaintyOptions::*UncertaintyOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::optional<long double> UncertaintyOptions::*>
+        kUncertainties[] = {
+            {"--u-ref", &UncertaintyOptions::ref},
+            {"--u-ref-rel", &UncertaintyOptions::refRelative},
+            {"--u-raw", &UncertaintyOptions::raw},
+            {"--u-ref-common", &UncertaintyOptions::common},
+            {"--u-reading", &UncertaintyOptions::reading},
+        };
+    for (const auto& [option, member] : kUncertainties)
+        if (option == name) return member;
+    return nullptr;
+}
+
 // One pass over the arguments: inputs, flags, options with a value; the first problem is kept.
 class ArgumentReader {
   public:
@@ -216,6 +326,7 @@ class ArgumentReader {
                 Option(arg);
         }
         if (parsed_.error.empty()) parsed_.error = Conflict(options(), coverageGiven_);
+        if (parsed_.error.empty()) parsed_.error = UncertaintyConflict(options());
         if (options().help || options().version) parsed_.error.clear();
         return std::move(parsed_);
     }
@@ -244,7 +355,15 @@ class ArgumentReader {
             else
                 options().*flag = true;
         } else if (name == "--evaluate") {
-            Readings();
+            Readings(options().readings);
+        } else if (name == "--inverse") {
+            Readings(options().inverse);
+        } else if (name == "--uncertainties") {
+            Name(options().uncertainty.file, "a file name or a suffix such as .U");
+        } else if (name == "--raw-unit") {
+            Unit(options().rawUnit);
+        } else if (name == "--ref-unit") {
+            Unit(options().refUnit);
         } else if (name == "--output") {
             Name(options().output, "a file name");
         } else if (name == "--output-dir") {
@@ -278,6 +397,10 @@ class ArgumentReader {
         } else if (name == "--tolerance") {
             read([](std::string_view t, CalcOptions& c) { return ReadTolerance(t, c.tolerance); },
                  "a number 0 or above");
+        } else if (const auto member = UncertaintyOf(name)) {
+            if (const auto text = Value(); text && !ReadUncertainty(*text, o.uncertainty.*member))
+                Fail(std::string(name) + " takes a standard uncertainty above 0, not \"" +
+                     std::string(*text) + "\"");
         } else if (name == "--format") {
             read([](std::string_view t, CalcOptions& c) { return ReadFormat(t, c.format); },
                  "report, json, csv or c");
@@ -297,27 +420,37 @@ class ArgumentReader {
         }
     }
 
-    // --evaluate X: one reading, and with "--evaluate X" (not "=X") every following argument
-    // that is written as a number.
-    void Readings() {
+    // A unit as the user gives it: printable UTF-8 of a unit's length.
+    void Unit(std::optional<std::string>& target) {
+        if (const auto text = Value()) {
+            if (const std::string refusal = UnitRefusal(*text); !refusal.empty())
+                Fail(std::string(token_.name) + ": " + refusal);
+            else
+                target = std::string(*text);
+        }
+    }
+
+    // --evaluate X (or --inverse Y): one number, and with "--evaluate X" (not "=X") every
+    // following argument that is written as a number.
+    void Readings(std::vector<cli::Reading>& target) {
         const bool inlineForm = token_.inlineValue.has_value();
         const auto text = Value();
-        if (!text || !Reading(*text)) return;
+        if (!text || !Reading(*text, target)) return;
         while (!inlineForm && at_ + 1 < args_.size()) {
             const TypedReading next = ReadTypedReading(args_[at_ + 1]);
             if (next.kind != TypedReading::Value && next.kind != TypedReading::OutOfRange) break;
             ++at_;
-            if (!Reading(args_[at_])) return;
+            if (!Reading(args_[at_], target)) return;
         }
     }
 
-    bool Reading(std::string_view text) {
+    bool Reading(std::string_view text, std::vector<cli::Reading>& target) {
         TypedReading reading = ReadTypedReading(text);
         if (reading.kind != TypedReading::Value) {
-            Fail("--evaluate: " + reading.refusal);
+            Fail(std::string(token_.name) + ": " + reading.refusal);
             return false;
         }
-        options().readings.push_back({std::string(text), reading.value});
+        target.push_back({std::string(text), reading.value});
         return true;
     }
 
@@ -332,6 +465,14 @@ class ArgumentReader {
 
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
     return ArgumentReader(args).Read();
+}
+
+bool IsUncertaintiesSuffix(const std::string& option) {
+    return option.size() > 1 && option.front() == '.' && option.find('/') == std::string::npos;
+}
+
+std::string UncertaintiesPath(const std::string& option, const std::string& input) {
+    return IsUncertaintiesSuffix(option) ? input + option : option;
 }
 
 }  // namespace vemtra::cli

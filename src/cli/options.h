@@ -20,6 +20,22 @@ struct Reading {
 // With --output-dir the summary on standard output is CSV, or JSON Lines with Json.
 enum class OutputFormat { Report, Json, Csv, C };
 
+// The known standard uncertainties of a calibration and of the readings taken with it.
+struct UncertaintyOptions {
+    std::optional<long double> ref;          // --u-ref: u(y) of every reference value
+    std::optional<long double> refRelative;  // --u-ref-rel: u(y) relative to |y|
+    std::optional<long double> raw;          // --u-raw: u(x) of every raw reading of the fit
+    std::optional<long double> common;       // --u-ref-common: the fully correlated part of u(y)
+    std::optional<long double> reading;      // --u-reading: u of a new reading (or of Y)
+    // --uncertainties: a file, or a suffix (".U" reads <input>.U), see UncertaintiesPath.
+    std::optional<std::string> file;
+
+    // The fit is weighted: some uncertainty of the reference values was given.
+    bool GivesReference() const { return ref || refRelative || file; }
+    // Readings go through the full budget (reading_curve.h) rather than the plain prediction.
+    bool AsksBudget() const { return GivesReference() || common || reading; }
+};
+
 struct CalcOptions {
     int order = 2;  // the order list's item: 1 to 5
     bool meOffset = false;
@@ -30,7 +46,10 @@ struct CalcOptions {
     std::vector<Reading> readings;  // --evaluate
     // Readings to turn into values, one per line ("-" reads standard input).
     std::optional<std::string> evaluateFile;
+    std::vector<Reading> inverse;  // --inverse: reference values to turn into raw readings
     bool extrapolate = false;
+    UncertaintyOptions uncertainty;
+    std::optional<std::string> rawUnit, refUnit;  // --raw-unit, --ref-unit (UTF-8)
     Coverage coverage = Coverage::K2;
     bool selfTest = false;
     bool help = false;
@@ -51,13 +70,21 @@ struct ParsedArguments {
 };
 
 // args without the program name. "--opt VALUE" and "--opt=VALUE" both work; "--" ends the
-// options. --help and --version win over every other problem. --evaluate takes one reading and
-// then every following argument that reads as a number (the data lines' number syntax).
+// options. --help and --version win over every other problem. --evaluate and --inverse take one
+// number and then every following argument that reads as a number (the data lines' number
+// syntax). Uncertainties are finite and positive.
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
 
 // The highest --jobs accepted: four threads a core. More only adds memory (each thread holds
 // a whole input and its report) and no speed.
 int MaxJobs();
+
+// The uncertainties file of an input: option as given, or, when it starts with "." and holds no
+// "/", the input's name with it appended ("--uncertainties .U" reads "in/p1.CID.U").
+//   UncertaintiesPath("u.txt", "in/p1.CID") -> "u.txt"
+//   UncertaintiesPath(".U", "in/p1.CID")    -> "in/p1.CID.U"
+bool IsUncertaintiesSuffix(const std::string& option);
+std::string UncertaintiesPath(const std::string& option, const std::string& input);
 
 extern const char* const kUsageText;
 

@@ -9,12 +9,21 @@
 // standard error, one line each. Each record goes out as its line is read: the memory taken
 // does not grow with the list. A list that is no list of readings ends with an error: a line
 // without end (kEndlessLine bytes), or kNoReadingRun lines in a row that hold no number.
+//
+// With known uncertainties, a reading's uncertainty or a common part (reading_curve.h) each
+// record holds the budget term by term instead:
+//   line,reading,value,u_curve,u_reading,u_common,u_scatter,u_combined,U,k,nu_eff,coverage,
+//   range,refusal
+// the terms being standard uncertainties in the value's unit, U = k u_combined, nu_eff the
+// effective degrees of freedom ("inf" when infinite).
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fit_evidence.h"
+#include "core/reading_curve.h"
 
 namespace vemtra::cli {
 
@@ -28,7 +37,25 @@ struct ReadingsEvaluation {
 // Takes each CSV record (with its CR LF) as it is made.
 using RecordSink = std::function<void(std::string_view)>;
 
+// The columns of a record and how a reading fills them.
+struct ReadingColumns {
+    std::vector<std::string> header;  // "line", "reading", ..., "refusal"
+    // Fills the fields between reading and refusal (header.size() - 3 of them), or returns why
+    // the reading is refused.
+    std::function<std::string(long double reading, std::vector<std::string>& fields)> evaluate;
+};
+
+ReadingColumns PredictionColumns(const FitEvidence& evidence, bool extrapolate, Coverage coverage);
+ReadingColumns BudgetColumns(const ReadingCurve& curve, long double uReading, bool extrapolate,
+                             CoverageRule rule);
+
 // path "-" reads standard input.
+ReadingsEvaluation EvaluateReadingsFile(const std::string& path, const ReadingColumns& columns,
+                                        const RecordSink& records, std::FILE* err);
+ReadingsEvaluation EvaluateReadings(std::FILE* list, const ReadingColumns& columns,
+                                    const RecordSink& records, std::FILE* err);
+
+// The plain predictions (PredictionColumns).
 ReadingsEvaluation EvaluateReadingsFile(const std::string& path, const FitEvidence& evidence,
                                         bool extrapolate, Coverage coverage,
                                         const RecordSink& records, std::FILE* err);

@@ -39,6 +39,8 @@ InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* ec
         return run;
     }
 
+    for (std::size_t i = 0; i < document.size(); ++i) NoteQuantityLine(document.line(i), run.units);
+
     // A freshly started window: nothing in the pane, the order item as asked.
     HeadlessHost host(document, order - 1, offset, echo, keepMessages);
     try {

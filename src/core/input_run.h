@@ -9,6 +9,7 @@
 
 #include "core/calculation_run.h"
 #include "core/compact_document.h"
+#include "core/quantity_units.h"
 
 namespace vemtra {
 
@@ -29,6 +30,7 @@ struct InputRun {
     std::size_t messageCount = 0;       // message boxes in all
     std::string error;                  // why it was unreadable or stopped
     RunResult result{};                 // the run's points and coefficients (not Unreadable)
+    QuantityUnits units;                // named by the input's comment lines
 };
 
 // order: the order list's item 1 to 5. Message box texts go to echo as they come (unless it is

@@ -147,6 +147,55 @@ TEST_F(BatchTest, BadInputsNeverStopTheOthers) {
     EXPECT_EQ(records[5][6], "fail");
 }
 
+// --uncertainties .U: each input's own file beside it. The weighted fit's check fills the new
+// columns (ISO/TS 28037's line: chi^2 = 874/525, nu = 4, p = e^(-chi^2/2) (1 + chi^2/2) for
+// four degrees of freedom); a missing file makes its input unreadable, a count that differs an
+// input error, and neither gets a results file.
+TEST_F(BatchTest, UncertaintiesBesideEachInput) {
+    const std::string line = "1 3.3\n2 5.6\n3 7.1\n4 9.3\n5 10.7\n6 12.1\n";
+    const std::string iso = Input("iso.CID", line);
+    Input("iso.CID.U", "; u_ref\n0.5\n0.5\n0.5\n0.5\n0.5\n0.5\n");
+    const std::string bare = Input("bare.CID", line);
+    const std::string few = Input("few.CID", line);
+    Input("few.CID.U", "0.5\n0.5\n");
+    const CalcOutcome batch = RunCalc({"--order", "1", "--uncertainties", ".U", "--output-dir",
+                                       (folder_ / "out").string(), iso, bare, few});
+    EXPECT_EQ(batch.status, 2);  // a file could not be read
+    const auto records = CsvRecords(batch.out);
+    ASSERT_EQ(records.size(), 4u) << batch.out;
+    EXPECT_EQ(records[0],
+              (std::vector<std::string>{"file", "outcome", "n", "order", "standard_deviation",
+                                        "max_abs_difference", "pass", "message", "chi_squared",
+                                        "nu", "p_value", "consistent"}));
+    ASSERT_EQ(records[1].size(), 12u);
+    EXPECT_EQ(records[1][1], "report");
+    const long double chi = 874.0L / 525;
+    EXPECT_NEAR(ReadBack(records[1][8]), chi, 1e-17L);
+    EXPECT_EQ(records[1][9], "4");
+    EXPECT_NEAR(ReadBack(records[1][10]), std::exp(-chi / 2) * (1 + chi / 2), 1e-15L);
+    EXPECT_EQ(records[1][11], "yes");
+    // The report is a single run's, the weighted fit after it.
+    const std::string report = ReadBytes(Out("iso.TXT"));
+    const CalcOutcome single = RunCalc({"--order", "1", iso});
+    EXPECT_TRUE(report.starts_with(single.out + "\r\n")) << report;
+    EXPECT_GT(report.size(), single.out.size() + 2);
+
+    EXPECT_EQ(records[2][1], "unreadable");
+    EXPECT_EQ(records[2][7], "Cannot open file " + bare + ".U");
+    EXPECT_EQ(records[3][1], "input-error");
+    EXPECT_EQ(records[3][7], few + ".U: the uncertainties give 2 values for 6 data points");
+    for (std::size_t k = 2; k < 4; ++k)
+        EXPECT_EQ(std::vector<std::string>(records[k].begin() + 2, records[k].end()),
+                  (std::vector<std::string>{"", "", "", "", "", records[k][7], "", "", "", ""}));
+    EXPECT_FALSE(fs::exists(Out("bare.TXT")));
+    EXPECT_FALSE(fs::exists(Out("few.TXT")));
+
+    // Without an uncertainty option the summary keeps its eight columns.
+    const CalcOutcome plain =
+        RunCalc({"--order", "1", "--force", "--output-dir", (folder_ / "out").string(), iso});
+    EXPECT_EQ(CsvRecords(plain.out)[0].size(), 8u);
+}
+
 // Results files are never replaced without --force; JSON Lines carry the same summary.
 TEST_F(BatchTest, ExistingResultsAndJsonLines) {
     const std::string p1 = Copy("c025.CID", "p1.CID");

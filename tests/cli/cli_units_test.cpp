@@ -81,5 +81,111 @@ TEST(ParseArgumentsTest, Readings) {
     EXPECT_EQ(ParseArguments({"--selftest"}).error, "");
 }
 
+// The uncertainty options: each value read as the data lines write numbers, and the
+// combinations that mean nothing refused in words that say what is missing.
+TEST(ParseArgumentsTest, Uncertainties) {
+    const auto parsed =
+        ParseArguments({"--u-ref", "0.5", "--u-ref-rel=1e-3", "--u-raw", "2", "--u-ref-common",
+                        "0.01", "--u-reading", "3", "--evaluate", "1", "--inverse", "4.5", "-7",
+                        "data.CID", "--raw-unit", "mV",
+                        "--ref-unit=\xC2\xB0"
+                        "C"});
+    ASSERT_EQ(parsed.error, "");
+    const UncertaintyOptions& u = parsed.options.uncertainty;
+    EXPECT_EQ(u.ref, 0.5L);
+    EXPECT_EQ(u.refRelative, 1e-3L);
+    EXPECT_EQ(u.raw, 2);
+    EXPECT_EQ(u.common, 0.01L);
+    EXPECT_EQ(u.reading, 3);
+    ASSERT_EQ(parsed.options.inverse.size(), 2u);
+    EXPECT_EQ(parsed.options.inverse[1].text, "-7");
+    EXPECT_EQ(parsed.options.inverse[1].value, -7);
+    EXPECT_EQ(parsed.options.inputs, std::vector<std::string>{"data.CID"});
+    EXPECT_EQ(parsed.options.rawUnit, "mV");
+    EXPECT_EQ(parsed.options.refUnit,
+              "\xC2\xB0"
+              "C");
+
+    const struct {
+        std::vector<std::string_view> args;
+        const char* error;
+    } cases[] = {
+        {{"--u-ref", "0", "--evidence", "a"},
+         "--u-ref takes a standard uncertainty above 0, not \"0\""},
+        {{"--u-ref", "-0.5", "--evidence", "a"},
+         "--u-ref takes a standard uncertainty above 0, not \"-0.5\""},
+        {{"--u-ref-rel", "inf", "--evidence", "a"},
+         "--u-ref-rel takes a standard uncertainty above 0, not \"inf\""},
+        {{"--u-reading", "0,5", "--evaluate", "1", "a"},
+         "--u-reading takes a standard uncertainty above 0, not \"0,5\""},
+        {{"--u-ref-common", "1e99999", "--evaluate", "1", "a"},
+         "--u-ref-common takes a standard uncertainty above 0, not \"1e99999\""},
+        {{"a", "--u-raw"}, "--u-raw needs a value"},
+        {{"--u-raw", "0.1", "--evidence", "a"},
+         "--u-raw needs the uncertainty of the reference values too: --u-ref, --u-ref-rel or "
+         "--uncertainties"},
+        {{"--u-reading", "0.1", "--evidence", "--u-ref", "1", "a"},
+         "--u-reading goes with --evaluate, --evaluate-file or --inverse"},
+        {{"--u-ref-common", "0.1", "--evidence", "a"},
+         "--u-ref-common goes with --evaluate, --evaluate-file, --inverse or an uncertainty of "
+         "the reference values"},
+        {{"--u-ref", "0.1", "a"},
+         "an uncertainty of the reference values shows in --evidence, --compare-orders, "
+         "--evaluate, --evaluate-file, --inverse or --output-dir: give one of them"},
+        {{"--uncertainties", "u.txt", "--u-ref", "1", "--evidence", "a"},
+         "--uncertainties and --u-ref or --u-ref-rel exclude each other: give u(y) per point or "
+         "for all points"},
+        {{"--uncertainties=", "--evidence", "a"},
+         "--uncertainties needs a file name or a suffix such as .U"},
+        {{"--uncertainties", ".U", "--evidence", "-"},
+         "--uncertainties .U names a file beside the input: not with -"},
+        {{"--uncertainties", "-", "--evidence", "-"},
+         "standard input cannot hold both the uncertainties and the input or readings"},
+        {{"--uncertainties", "u.txt", "--output-dir", "out", "a"},
+         "--uncertainties with --output-dir takes a suffix such as .U: the file <input>.U beside "
+         "each input"},
+        {{"--uncertainties", "dir/.U", "--output-dir", "out", "a"},
+         "--uncertainties with --output-dir takes a suffix such as .U: the file <input>.U beside "
+         "each input"},
+        {{"--u-ref", "1", "--format", "json", "a"},
+         "--format gives the unweighted fit: no uncertainty options with it"},
+        {{"--u-ref", "1", "--coefficients", "--exact", "--evidence", "a"},
+         "--exact gives the unweighted exact coefficients: with known uncertainties the weighted "
+         "ones are in --evidence"},
+        {{"--inverse", "x", "a"}, "--inverse: not a number: <x>"},
+        {{"--inverse", "1", "--format", "csv", "a"},
+         "--format gives its own results: no --inverse with it"},
+        {{"--inverse", "1", "--evaluate-file", "r.txt", "a"},
+         "--evaluate-file prints its own CSV: no --inverse with it"},
+        {{"--inverse", "1", "--output-dir", "out", "a"},
+         "--output-dir writes reports and a summary: no --inverse"},
+        {{"--inverse", "1", "--extrapolate", "a"}, "--extrapolate goes with --evaluate"},
+        {{"--selftest", "--u-ref", "1", "--evidence"},
+         "--selftest fits its own data: no uncertainty, --inverse or unit options"},
+        {{"--raw-unit", "m\x01V", "a"}, "--raw-unit: a unit without control characters"},
+        {{"--ref-unit",
+          "\xB0"
+          "C",
+          "a"},
+         "--ref-unit: a unit in UTF-8"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseArguments(c.args).error, c.error);
+
+    // What is allowed: the common part alone with readings; a suffix in the production line;
+    // the coverage with --inverse alone.
+    EXPECT_EQ(ParseArguments({"--u-ref-common", "0.1", "--evaluate", "1", "a"}).error, "");
+    EXPECT_EQ(ParseArguments({"--uncertainties", ".U", "--output-dir", "o", "a", "b"}).error, "");
+    EXPECT_EQ(ParseArguments({"--inverse", "1", "--coverage", "t95", "a"}).error, "");
+    EXPECT_EQ(ParseArguments({"--u-ref", "1", "--output-dir", "o", "a"}).error, "");
+}
+
+TEST(UncertaintiesPathTest, SuffixOrName) {
+    EXPECT_EQ(UncertaintiesPath(".U", "in/p1.CID"), "in/p1.CID.U");
+    EXPECT_EQ(UncertaintiesPath(".unc.txt", "p1.CID"), "p1.CID.unc.txt");
+    EXPECT_EQ(UncertaintiesPath("u.txt", "in/p1.CID"), "u.txt");
+    EXPECT_EQ(UncertaintiesPath("./u", "in/p1.CID"), "./u");
+    EXPECT_EQ(UncertaintiesPath(".", "p1.CID"), ".");
+}
+
 }  // namespace
 }  // namespace vemtra::cli
