@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "cli/known_run.h"
-#include "cli/known_text.h"
 #include "core/csv_text.h"
 #include "core/document_file.h"
 #include "core/escaped_text.h"
 #include "core/exit_status.h"
 #include "core/input_document.h"
 #include "core/input_run.h"
+#include "core/known_uncertainty_text.h"
 #include "core/number_format.h"
 #include "core/platform_error.h"
 #include "core/report_figures.h"
@@ -137,7 +137,7 @@ bool AddWeightedFit(const BatchSettings& settings, const std::string& input, con
     line.nu = fit.nu;
     line.consistent = fit.consistent;
     const std::vector<std::string> lines =
-        KnownFitLines(fit, UnitsOf(run, settings.rawUnit, settings.refUnit), true, true);
+        KnownUncertaintyLines(fit, UnitsOf(run, settings.rawUnit, settings.refUnit));
     bytes += "\r\n";
     for (const std::string& text : lines) bytes += text + "\r\n";
     return true;

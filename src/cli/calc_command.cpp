@@ -11,20 +11,22 @@
 
 #include "cli/batch.h"
 #include "cli/known_run.h"
-#include "cli/known_text.h"
 #include "cli/options.h"
 #include "cli/reading_evaluation.h"
 #include "core/c_header.h"
 #include "core/document_file.h"
 #include "core/escaped_text.h"
+#include "core/evaluated_reading.h"
 #include "core/evidence_text.h"
 #include "core/exit_status.h"
 #include "core/fit_evidence.h"
 #include "core/fit_json.h"
 #include "core/input_run.h"
+#include "core/known_uncertainty_text.h"
 #include "core/number_format.h"
 #include "core/platform_error.h"
 #include "core/point_table.h"
+#include "core/reading_budget_text.h"
 #include "core/report_figures.h"
 #include "core/self_test.h"
 #include "core/version.h"
@@ -83,31 +85,36 @@ void AppendLines(std::string& bytes, const std::vector<std::string>& lines, cons
 }
 
 // The readings of --evaluate (with an uncertainty option) and the reference values of
-// --inverse through the full budget, each a line. Returns false when one of them could not be
-// given.
+// --inverse through the full budget, in the order asked.
+std::vector<EvaluatedReading> BudgetReadings(const CalcOptions& options, const KnownRun& known) {
+    std::vector<EvaluatedReading> readings;
+    if (!known.curve) return readings;
+    const long double u = options.uncertainty.reading.value_or(0);
+    const CoverageRule rule = RuleOf(options.coverage);
+    if (options.uncertainty.AsksBudget())
+        for (const Reading& reading : options.readings)
+            readings.push_back(EvaluateReading(*known.curve, ReadingDirection::Forward,
+                                               reading.text, reading.value, u, options.extrapolate,
+                                               rule));
+    for (const Reading& value : options.inverse)
+        readings.push_back(EvaluateReading(*known.curve, ReadingDirection::Inverse, value.text,
+                                           value.value, u, options.extrapolate, rule));
+    return readings;
+}
+
+// Each reading a line. Returns false when one of them could not be given.
 bool AppendBudgets(const CalcOptions& options, const KnownRun& known, std::string& bytes,
                    const char* lineEnd) {
     bool allGiven = true;
-    const long double u = options.uncertainty.reading.value_or(0);
-    const CoverageRule rule = RuleOf(options.coverage);
-    const ReadingCurve& curve = *known.curve;
-    if (options.uncertainty.AsksBudget()) {
-        for (const Reading& reading : options.readings) {
-            const BudgetResult result =
-                ReadingAt(curve, reading.value, u, options.extrapolate, rule);
-            std::string line = ReadingBudgetLine(reading.text, result, known.units);
-            if (!result.budget) {
-                allGiven = false;
-                if (result.refusal.find("outside") != std::string::npos)
-                    line += " (--extrapolate evaluates it anyway)";
-            }
-            bytes += line + lineEnd;
+    for (const EvaluatedReading& reading : BudgetReadings(options, known)) {
+        std::string line = ReadingBudgetLine(reading, known.units);
+        if (!reading.result.budget) {
+            allGiven = false;
+            if (reading.direction == ReadingDirection::Forward &&
+                reading.result.refusal.find("outside") != std::string::npos)
+                line += " (--extrapolate evaluates it anyway)";
         }
-    }
-    for (const Reading& value : options.inverse) {
-        const BudgetResult result = RawReadingFor(curve, value.value, u, rule);
-        allGiven = allGiven && result.budget.has_value();
-        bytes += InverseBudgetLine(value.text, result, known.units) + lineEnd;
+        bytes += line + lineEnd;
     }
     return allGiven;
 }
@@ -127,8 +134,8 @@ bool AppendEvidence(const CalcOptions& options, const FitEvidence* evidence, con
         if (known && known->fit && (options.evidence || options.compareOrders)) {
             separate();
             AppendLines(bytes,
-                        KnownFitLines(*known->fit, known->units, options.evidence,
-                                      options.evidence || options.compareOrders),
+                        options.evidence ? KnownUncertaintyLines(*known->fit, known->units)
+                                         : ChiSquaredOrderLines(known->fit->orders),
                         lineEnd);
         }
     } else if (evidence != nullptr) {
@@ -305,6 +312,10 @@ int EvaluateReadingsTo(const CalcOptions& options, const ReadingColumns& columns
     return evaluation.refused > 0 ? kExitRefused : kExitReport;
 }
 
+const KnownUncertaintyFit* KnownFitOf(const KnownRun* known) {
+    return known != nullptr && known->fit ? &*known->fit : nullptr;
+}
+
 // The results of one input in the machine-readable form the options ask for.
 std::string FormattedResults(const CalcOptions& options, const InputRun& run,
                              const FitEvidence* evidence, const KnownRun* known, int& status,
@@ -324,22 +335,30 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
         return "";
     }
     switch (options.format) {
-        case OutputFormat::Json:
-            return FitJsonText(
-                FitJsonSource{input, options.order, options.meOffset, status, &run, evidence});
+        case OutputFormat::Json: {
+            FitJsonSource source{input, options.order, options.meOffset, status, &run, evidence};
+            if (known != nullptr) {
+                source.weighted = known->fit ? &*known->fit : nullptr;
+                source.units = &known->units;
+                source.readings = BudgetReadings(options, *known);
+            }
+            return FitJsonText(source);
+        }
         case OutputFormat::Csv:
-            return evidence != nullptr ? PointTableCsv(run.result, evidence) : "";
+            return evidence != nullptr ? PointTableCsv(run.result, evidence, KnownFitOf(known))
+                                       : "";
         case OutputFormat::C:
         case OutputFormat::Report:
             break;
     }
     if (evidence == nullptr) return "";
-    if (const std::string refusal = CHeaderRefusal(run.result, evidence); !refusal.empty()) {
+    if (const std::string refusal = CHeaderRefusal(run.result, evidence, KnownFitOf(known));
+        !refusal.empty()) {
         status = kExitRefused;
         WriteText(err, "no C header: " + refusal + "\n");
         return "";
     }
-    return CHeaderOf(run.result, evidence, input);
+    return CHeaderOf(run.result, evidence, input, KnownFitOf(known));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
     for (std::size_t end; (end = text.find(separator, at)) != std::string::npos;
          at = end + separator.size())
         parts.push_back(text.substr(at, end - at));
-    if (at < text.size()) parts.push_back(text.substr(at));
+    // A record ends with its separator; a field list does not (its last field may be empty).
+    if (at < text.size() || separator == ",") parts.push_back(text.substr(at));
     return parts;
 }
 
@@ -97,10 +98,10 @@ TEST_F(KnownUncertaintyTest, InverseReadings) {
     const CalcOutcome exact =
         RunCalc({"--order", "1", "--u-ref", "1e-4", "--inverse", "9", "100", line});
     EXPECT_EQ(exact.status, 3) << exact.err;  // 100 has no root in the range
-    EXPECT_NE(exact.out.find("Value 9: raw reading 2.666667 +/- 0.000033 (U, k = 2"),
+    EXPECT_NE(exact.out.find("Reference 9: raw reading 2.666667 +/- 0.000033 (U, k = 2"),
               std::string::npos)
         << exact.out;
-    EXPECT_NE(exact.out.find("Value 100: refused: "), std::string::npos) << exact.out;
+    EXPECT_NE(exact.out.find("Reference 100: refused: "), std::string::npos) << exact.out;
 
     // ISO/TS 28037: Y = 10.5 with u(Y) = 0.5 lies at x = (10.5 - a) / b = 1813/369 = 4.9133;
     // u(x)^2 = (Var(a) + 2x Cov + x^2 Var(b) + u(Y)^2) / b^2 = 0.32203^2, U = 0.644.
@@ -108,7 +109,7 @@ TEST_F(KnownUncertaintyTest, InverseReadings) {
     const CalcOutcome measured =
         RunCalc({"--order", "1", "--u-ref", "0.5", "--u-reading", "0.5", "--inverse", "10.5", iso});
     EXPECT_EQ(measured.status, 0) << measured.err;
-    EXPECT_NE(measured.out.find("\r\n\r\nValue 10.5: raw reading 4.91 +/- 0.64 (U, k = 2"),
+    EXPECT_NE(measured.out.find("\r\n\r\nReference 10.5: raw reading 4.91 +/- 0.64 (U, k = 2"),
               std::string::npos)
         << measured.out;
 }
