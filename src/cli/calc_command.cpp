@@ -91,7 +91,8 @@ std::vector<EvaluatedReading> BudgetReadings(const CalcOptions& options, const K
     if (!known.curve) return readings;
     const long double u = options.uncertainty.reading.value_or(0);
     const CoverageRule rule = RuleOf(options.coverage);
-    if (options.uncertainty.AsksBudget())
+    // JSON gives every reading with its budget, also without an uncertainty option.
+    if (options.uncertainty.AsksBudget() || options.format == OutputFormat::Json)
         for (const Reading& reading : options.readings)
             readings.push_back(EvaluateReading(*known.curve, ReadingDirection::Forward,
                                                reading.text, reading.value, u, options.extrapolate,
@@ -194,13 +195,19 @@ bool NeedsEvidence(const CalcOptions& options) {
 }
 
 // The known uncertainties' part of the run: the weighted fit, the curve for readings.
+bool JsonReadings(const CalcOptions& options) {
+    return options.format == OutputFormat::Json &&
+           (!options.readings.empty() || !options.inverse.empty());
+}
+
 bool NeedsKnownRun(const CalcOptions& options) {
-    return options.uncertainty.AsksBudget() || !options.inverse.empty();
+    return options.uncertainty.AsksBudget() || !options.inverse.empty() || JsonReadings(options);
 }
 
 bool NeedsReadingCurve(const CalcOptions& options) {
-    return !options.inverse.empty() || (options.uncertainty.AsksBudget() &&
-                                        (!options.readings.empty() || options.evaluateFile));
+    return !options.inverse.empty() || JsonReadings(options) ||
+           (options.uncertainty.AsksBudget() &&
+            (!options.readings.empty() || options.evaluateFile));
 }
 
 int StatusOf(KnownRun::Fault fault) {
@@ -341,17 +348,22 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
                 source.weighted = known->fit ? &*known->fit : nullptr;
                 source.units = &known->units;
                 source.readings = BudgetReadings(options, *known);
+                for (const EvaluatedReading& reading : source.readings)
+                    if (!reading.result.budget && status == kExitReport) status = kExitRefused;
+                source.exitStatus = status;
             }
             return FitJsonText(source);
         }
         case OutputFormat::Csv:
+            // The weighted curve could not be made: its error is told, no table in its place.
+            if (known != nullptr && !known->error.empty()) return "";
             return evidence != nullptr ? PointTableCsv(run.result, evidence, KnownFitOf(known))
                                        : "";
         case OutputFormat::C:
         case OutputFormat::Report:
             break;
     }
-    if (evidence == nullptr) return "";
+    if (evidence == nullptr || (known != nullptr && !known->error.empty())) return "";
     if (const std::string refusal = CHeaderRefusal(run.result, evidence, KnownFitOf(known));
         !refusal.empty()) {
         status = kExitRefused;

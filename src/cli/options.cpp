@@ -48,7 +48,10 @@ const char* const kUsageText =
     "                  vemtra-fit/2: coefficients, evidence, order comparison, every point),\n"
     "                  csv (the point table) or c (a C/C++ header: coefficients in ascending\n"
     "                  power order, offset, raw range, Horner in double and long double;\n"
-    "                  refused for a singular fit or an input without data points)\n"
+    "                  refused for a singular fit or an input without data points); with\n"
+    "                  known uncertainties json adds fit.weighted and csv and c take the\n"
+    "                  weighted curve; json also takes --evaluate and --inverse: each\n"
+    "                  reading with its budget in fit.readings\n"
     "  --evaluate X [X...]  the calibrated value of each raw reading X (as typed, 32768 taken\n"
     "                  off with --me-offset) with its expanded uncertainty U = k u, where\n"
     "                  u = sqrt(u_curve^2 + s^2) is the uncertainty of a single new\n"
@@ -208,14 +211,14 @@ std::string UncertaintyConflict(const CalcOptions& options) {
                    "<input>.U beside each input";
         return "";
     }
-    if (options.format != OutputFormat::Report && (u.AsksBudget() || u.raw))
-        return "--format gives the unweighted fit: no uncertainty options with it";
     if (options.exact && u.GivesReference())
         return "--exact gives the unweighted exact coefficients: with known uncertainties the "
                "weighted ones are in --evidence";
-    if (u.GivesReference() && !readings && !options.evidence && !options.compareOrders)
+    if (u.GivesReference() && !readings && !options.evidence && !options.compareOrders &&
+        options.format == OutputFormat::Report)
         return "an uncertainty of the reference values shows in --evidence, --compare-orders, "
-               "--evaluate, --evaluate-file, --inverse or --output-dir: give one of them";
+               "--evaluate, --evaluate-file, --inverse, --format or --output-dir: give one of "
+               "them";
     if (u.file && IsUncertaintiesSuffix(*u.file) && options.inputs.size() == 1 &&
         options.inputs[0] == "-")
         return "--uncertainties " + *u.file + " names a file beside the input: not with -";
@@ -246,11 +249,13 @@ std::string Conflict(const CalcOptions& options, bool coverageGiven) {
     if (!options.readings.empty() && options.evaluateFile)
         return "--evaluate and --evaluate-file exclude each other";
     if (options.format != OutputFormat::Report &&
-        (options.coefficients || options.evidence || options.compareOrders || evaluating))
+        (options.coefficients || options.evidence || options.compareOrders || options.evaluateFile))
         return "--format gives its own results: no --coefficients, --evidence, "
-               "--compare-orders or --evaluate with it";
-    if (options.format != OutputFormat::Report && !batch && inverting)
-        return "--format gives its own results: no --inverse with it";
+               "--compare-orders or --evaluate-file with it";
+    if (options.format != OutputFormat::Report && options.format != OutputFormat::Json &&
+        (evaluating || (!batch && inverting)))
+        return "--format csv and c give their own results: --evaluate and --inverse go with "
+               "the report or --format json";
     if (options.evaluateFile && (options.coefficients || options.evidence || options.compareOrders))
         return "--evaluate-file prints its own CSV: no --coefficients, --evidence or "
                "--compare-orders with it";

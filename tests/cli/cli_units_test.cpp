@@ -131,7 +131,7 @@ TEST(ParseArgumentsTest, Uncertainties) {
          "the reference values"},
         {{"--u-ref", "0.1", "a"},
          "an uncertainty of the reference values shows in --evidence, --compare-orders, "
-         "--evaluate, --evaluate-file, --inverse or --output-dir: give one of them"},
+         "--evaluate, --evaluate-file, --inverse, --format or --output-dir: give one of them"},
         {{"--uncertainties", "u.txt", "--u-ref", "1", "--evidence", "a"},
          "--uncertainties and --u-ref or --u-ref-rel exclude each other: give u(y) per point or "
          "for all points"},
@@ -147,14 +147,18 @@ TEST(ParseArgumentsTest, Uncertainties) {
         {{"--uncertainties", "dir/.U", "--output-dir", "out", "a"},
          "--uncertainties with --output-dir takes a suffix such as .U: the file <input>.U beside "
          "each input"},
-        {{"--u-ref", "1", "--format", "json", "a"},
-         "--format gives the unweighted fit: no uncertainty options with it"},
+        {{"--u-ref", "1", "--format", "json", "--evaluate", "2", "--inverse", "3", "--", "a"}, ""},
+        {{"--u-ref", "1", "--format", "csv", "a"}, ""},
+        {{"--u-reading", "1", "--evaluate", "2", "--format", "c", "--", "a"},
+         "--format csv and c give their own results: --evaluate and --inverse go with the "
+         "report or --format json"},
         {{"--u-ref", "1", "--coefficients", "--exact", "--evidence", "a"},
          "--exact gives the unweighted exact coefficients: with known uncertainties the weighted "
          "ones are in --evidence"},
         {{"--inverse", "x", "a"}, "--inverse: not a number: <x>"},
         {{"--inverse", "1", "--format", "csv", "a"},
-         "--format gives its own results: no --inverse with it"},
+         "--format csv and c give their own results: --evaluate and --inverse go with the "
+         "report or --format json"},
         {{"--inverse", "1", "--evaluate-file", "r.txt", "a"},
          "--evaluate-file prints its own CSV: no --inverse with it"},
         {{"--inverse", "1", "--output-dir", "out", "a"},
