@@ -6,6 +6,7 @@
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cmath>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "calc_process.h"
 
@@ -190,6 +191,32 @@ TEST_F(KnownUncertaintyTest, UncertaintiesFileFaults) {
     EXPECT_EQ(beside.out, constant.out);
     // a + b = 761/210 = 3.6238, U = 2 sqrt(11/84) = 0.724.
     EXPECT_NE(beside.out.find("Reading 1: 3.62 +/- 0.72"), std::string::npos) << beside.out;
+}
+
+// The same calibration as one JSON document: the weighted fit and each asked reading with its
+// budget, a refused one with its refusal and exit status 3.
+TEST_F(KnownUncertaintyTest, JsonCarriesTheWeightedFitAndTheReadings) {
+    const std::string iso = File("iso.CID", kIsoLine);
+    const CalcOutcome outcome =
+        RunCalc({"--order", "1", "--u-ref", "0.5", "--u-reading", "0.5", "--format", "json",
+                 "--inverse", "10.5", "100", "--evaluate", "3.5", "--", iso});
+    EXPECT_EQ(outcome.status, 3) << outcome.err;
+    const auto document = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(document["exit_status"], 3);
+    const auto& weighted = document["fit"]["weighted"];
+    EXPECT_EQ(weighted["method"], "wls");
+    EXPECT_NEAR(weighted["coefficients"][1]["value"].get<double>(), 123.0 / 70, 1e-15);
+    EXPECT_NEAR(weighted["chi_squared"].get<double>(), 874.0 / 525, 1e-15);
+    const auto& readings = document["fit"]["readings"];
+    ASSERT_EQ(readings.size(), 3u);
+    EXPECT_EQ(readings[0]["kind"], "forward");
+    // At the mean x = 3.5: a + 3.5 b = 28/15 + 123/20 = 481/60.
+    EXPECT_NEAR(readings[0]["value"].get<double>(), 481.0 / 60, 1e-14);
+    EXPECT_EQ(readings[1]["kind"], "inverse");
+    EXPECT_NEAR(readings[1]["value"].get<double>(), 1813.0 / 369, 1e-14);
+    EXPECT_NEAR(readings[1]["combined"].get<double>(), 0.32203, 1e-5);
+    EXPECT_TRUE(readings[2]["value"].is_null());
+    EXPECT_NE(readings[2]["refusal"].get<std::string>().find("no raw reading"), std::string::npos);
 }
 
 }  // namespace
