@@ -39,6 +39,12 @@ InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* ec
         return run;
     }
 
+    return RunDocument(document, order, offset, echo, keepMessages);
+}
+
+InputRun RunDocument(const CompactDocument& document, int order, bool offset, std::FILE* echo,
+                     std::size_t keepMessages) {
+    InputRun run;
     // A freshly started window: nothing in the pane, the order item as asked.
     HeadlessHost host(document, order - 1, offset, echo, keepMessages);
     try {
