@@ -27,6 +27,7 @@ std::string Padded(const std::string& text, int width, bool right) {
 
 class Lines {
   public:
+    static constexpr int kLabel = 26;  // the width of a field's label
     explicit Lines(int columns) : columns_(columns) {}
 
     void Title(std::string text) { lines_.push_back({Kind::Title, std::move(text)}); }
@@ -43,10 +44,12 @@ class Lines {
     }
     // "Label: value", the value's continuation lines under the value.
     void Field(const std::string& label, const std::string& value) {
-        const std::string start = Padded(label + ":", 24, false);
-        const std::vector<std::string> wrapped = WrapWords(value, columns_ - 24);
+        // An empty label continues the field above (an address's further lines).
+        const std::string start = Padded(label.empty() ? "" : label + ":", kLabel, false);
+        const std::vector<std::string> wrapped = WrapWords(value, columns_ - kLabel);
         for (std::size_t i = 0; i < wrapped.size(); ++i)
-            lines_.push_back({Kind::Text, (i == 0 ? start : std::string(24, ' ')) + wrapped[i]});
+            lines_.push_back(
+                {Kind::Text, (i == 0 ? start : std::string(kLabel, ' ')) + wrapped[i]});
     }
     // A table: rows of cells, the first headerRows of them the header; right: per column.
     void Table(const std::vector<std::vector<std::string>>& rows, int headerRows,

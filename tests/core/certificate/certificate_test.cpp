@@ -256,11 +256,13 @@ TEST(CertificateLayout, PagesCarryEveryLineOnceWithTheirRules) {
             EXPECT_TRUE(page.front().header);
             ++repeated;
         }
-        placed += page.size();
+        for (const CertificateLine& line : page) placed += line.kind != CertificateLineKind::Blank;
     }
     EXPECT_GE(repeated, 1u);
-    // Every line once, plus the repeated header rows.
-    EXPECT_EQ(placed, lines.size() + repeated);
+    // Every line once (a blank one at a page's top is dropped), plus the repeated header rows.
+    std::size_t text = 0;
+    for (const CertificateLine& line : lines) text += line.kind != CertificateLineKind::Blank;
+    EXPECT_EQ(placed, text + repeated);
     EXPECT_EQ(PageHeader(*made.assembled.certificate, 2, 3),
               "Calibration certificate EX-2026-00001 - page 2 of 3");
 }
