@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "app/fit_details/fit_charts.h"
 #include "core/certificate/certificate_layout.h"
@@ -82,6 +83,17 @@ QByteArray CertificatePdf(const Certificate& certificate, const FitPlotData& plo
 
     const auto pages =
         PlaceOnPages(CertificateLines(certificate, columns, jsonSha256), linesPerPage);
+    // A table wider than the page is set smaller, all its rows alike so its columns align.
+    std::map<int, qreal> tableSize;
+    for (const auto& placed : pages)
+        for (const CertificateLine& l : placed) {
+            if (l.kind != Kind::Table) continue;
+            const qreal width =
+                QFontMetricsF(Mono(8.5, true), &writer).horizontalAdvance(Q(l.text));
+            const qreal size = width > page.width() ? 8.5 * 0.98 * page.width() / width : 8.5;
+            const auto [it, added] = tableSize.emplace(l.table, size);
+            if (!added) it->second = std::min(it->second, size);
+        }
     QPainter painter;
     if (!painter.begin(&writer)) throw PlatformError("Cannot produce the certificate's PDF");
     const int count = static_cast<int>(pages.size());
@@ -129,15 +141,14 @@ QByteArray CertificatePdf(const Certificate& certificate, const FitPlotData& plo
                 case Kind::Blank:
                     break;
                 case Kind::Text:
-                case Kind::Table: {
-                    // A table row wider than the page is set smaller to fit.
-                    QFont font = Mono(8.5, l.kind == Kind::Table && l.header);
-                    const qreal width = QFontMetricsF(font, &writer).horizontalAdvance(Q(l.text));
-                    if (width > page.width()) font.setPointSizeF(8.5 * page.width() / width);
-                    painter.setFont(font);
+                    painter.setFont(body);
                     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, Q(l.text));
                     break;
-                }
+                case Kind::Table:
+                    painter.setFont(Mono(tableSize.at(l.table), l.header));
+                    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                                     Q(l.text));
+                    break;
             }
             y += height;
         }
