@@ -106,6 +106,10 @@ add_custom_command(
 list(APPEND VEMTRA_DATA_OUTPUTS ${VEMTRA_DATA_OUT}/doc/changelog.gz)
 install(FILES ${VEMTRA_DATA}/debian/copyright ${VEMTRA_DATA_OUT}/doc/changelog.gz
         DESTINATION ${VEMTRA_DOCDIR})
+# The certificate's example lab profile and data, complete and usable as they are.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/lab-profile.json
+              ${PROJECT_SOURCE_DIR}/docs/examples/certificate-data.json
+        DESTINATION ${VEMTRA_DOCDIR}/examples)
 
 add_custom_target(vemtra_data ALL DEPENDS ${VEMTRA_DATA_OUTPUTS})
 

@@ -11,7 +11,7 @@ set -euo pipefail
 # rsvg-convert), and the window's font.
 run_packages=(
     build-essential cmake ninja-build pkg-config
-    libgmp-dev libboost-dev libboost-math-dev nlohmann-json3-dev
+    libgmp-dev libboost-dev libboost-math-dev nlohmann-json3-dev nettle-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev qt6-svg-dev
     librsvg2-bin fonts-liberation2
 )

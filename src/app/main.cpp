@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vemtra: the calibration window. An optional first argument names an input file to open;
 // --help and --version answer on standard output without opening a window; --export-plots
-// writes the fit's charts to a file instead, without a window.
+// writes the fit's charts to a file instead, and --certificate a calibration certificate, both
+// without a window.
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "app/calib_form.h"
+#include "app/certificate_command.h"
 #include "app/export_plots_command.h"
 #include "app/qt_dialogs.h"
 #include "app/window_arguments.h"
 
 int main(int argc, char* argv[]) {
     if (const std::optional<int> status = vemtra::RunExportPlotsCommand(argc, argv)) return *status;
+    if (const std::optional<int> status = vemtra::RunCertificateCommand(argc, argv)) return *status;
     const std::vector<std::string_view> raw(argv + (argc > 0 ? 1 : 0), argv + argc);
     const vemtra::WindowArguments parsed = vemtra::ParseWindowArguments(raw);
     switch (parsed.action) {

@@ -39,4 +39,8 @@ struct InputRun {
 InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* echo,
                   std::size_t keepMessages, InputKind kind = InputKind::Any);
 
+// The same run on a document already loaded (never Unreadable).
+InputRun RunDocument(const CompactDocument& document, int order, bool offset, std::FILE* echo,
+                     std::size_t keepMessages);
+
 }  // namespace vemtra

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/certificate_command.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "app/certificate_options.h"
+#include "app/certificate_pdf.h"
+#include "app/export_plots_options.h"
+#include "app/fit_details/fit_plot_data.h"
+#include "app/window_arguments.h"
+#include "core/c_header.h"
+#include "core/certificate/certificate_input.h"
+#include "core/certificate/certificate_json.h"
+#include "core/certificate/certificate_number.h"
+#include "core/certificate/sha256.h"
+#include "core/document_file.h"
+#include "core/escaped_text.h"
+#include "core/exit_status.h"
+#include "core/platform_error.h"
+
+namespace vemtra {
+namespace {
+
+void Note(const std::string& message) {
+    std::fputs(("vemtra: " + EscapeControls(message) + "\n").c_str(), stderr);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "dir/probe.CID" -> "probe": the production line's file names.
+std::string StemOf(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name.empty() || name == "-" ? "stdin" : name;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+struct Loaded {
+    LabProfile profile;
+    CertificateData data;
+};
+
+// The profile and the data file; their refusals told, false when there were any.
+bool LoadFiles(const CertificateOptions& options, Loaded& loaded) {
+    bool ok = true;
+    const ParsedLabProfile profile = ParseLabProfile(ReadInputFile(options.profile));
+    for (const std::string& refusal : profile.refusals) Note(options.profile + ": " + refusal);
+    if (profile.profile) loaded.profile = *profile.profile;
+    ok = ok && profile.profile.has_value();
+    if (!options.data.empty()) {
+        const ParsedCertificateData data = ParseCertificateData(ReadInputFile(options.data));
+        for (const std::string& refusal : data.refusals) Note(options.data + ": " + refusal);
+        if (data.data) loaded.data = *data.data;
+        ok = ok && data.data.has_value();
+    }
+    return ok;
+}
+
+// One certificate; the exit status of its input.
+int OneCertificate(const std::string& input, const std::string& pdfPath, const Loaded& loaded,
+                   const CertificateOptions& options, const std::vector<FileId>& inputs) {
+    const std::string jsonPath = TwinName(pdfPath);
+    if (!options.force) {
+        for (const std::string& path : {pdfPath, jsonPath})
+            if (Exists(path)) {
+                Note(input + ": " + path + " exists; --force replaces it");
+                return kExitInputError;
+            }
+    }
+    const CertificateInput read =
+        ReadCertificateInput(input, options.order, options.meOffset,
+                             options.outputDir.empty() ? InputKind::Any : InputKind::RegularFile);
+    if (read.run.outcome == Outcome::Unreadable) {
+        Note(read.problem);
+        return kExitPlatformError;
+    }
+    const AssembledCertificate assembled =
+        AssembleCertificate(SourceOf(read, loaded.profile, loaded.data, input));
+    if (!assembled.certificate) {
+        for (const std::string& refusal : assembled.refusals) Note(input + ": " + refusal);
+        return kExitInputError;
+    }
+    Certificate certificate = *assembled.certificate;
+    certificate.issueDate = GeneratedTime().substr(0, 10);
+    const unsigned long long n =
+        NextCertificateNumber(CounterPath(loaded.profile, FolderOf(pdfPath)));
+    certificate.number = FormatCertificateNumber(loaded.profile.numberPattern,
+                                                 std::stoi(certificate.issueDate.substr(0, 4)), n);
+    const std::string json = CertificateJsonText(certificate);
+    const FitPlotData plot = MakePlotData(read.run.result, &*read.evidence);
+    const QByteArray pdf = CertificatePdf(certificate, plot, Sha256Hex(json));
+
+    WriteRules rules;
+    rules.atLink = AtLink::Replace;
+    rules.replace = options.force;
+    rules.inputs = &inputs;
+    FileReplacement jsonFile(jsonPath, rules);
+    FileReplacement pdfFile(pdfPath, rules);
+    jsonFile.Write(json);
+    pdfFile.Write(std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    if (jsonFile.Commit() == WriteOutcome::Exists || pdfFile.Commit() == WriteOutcome::Exists) {
+        Note(input + ": " + pdfPath + " or its twin appeared meanwhile and was kept");
+        return kExitInputError;
+    }
+    std::fputs((certificate.number + " " + pdfPath + "\n").c_str(), stdout);
+    return kExitReport;
+}
+
+}  // namespace
+
+int CertificateOf(const std::vector<std::string_view>& args) {
+    const ParsedCertificate parsed = ParseCertificateArguments(args);
+    if (parsed.help) {
+        std::fputs(kWindowUsageText, stdout);
+        return kExitReport;
+    }
+    if (!parsed.error.empty()) {
+        Note(parsed.error);
+        std::fputs(kExportPlotsTry, stderr);
+        return kExitUsage;
+    }
+    const CertificateOptions& options = parsed.options;
+    Loaded loaded;
+    try {
+        if (!LoadFiles(options, loaded)) return kExitInputError;
+    } catch (const PlatformError& error) {
+        Note(error.what());
+        return kExitPlatformError;
+    }
+    if (!options.outputDir.empty() && ::mkdir(options.outputDir.c_str(), 0777) != 0 &&
+        errno != EEXIST) {
+        Note("Cannot make the folder " + options.outputDir + ": " + std::strerror(errno));
+        return kExitPlatformError;
+    }
+    std::vector<FileId> inputs;
+    for (const std::string& input : options.inputs)
+        if (const std::optional<FileId> id = IdOfFile(input)) inputs.push_back(*id);
+    std::sort(inputs.begin(), inputs.end());
+    int status = kExitReport;
+    for (const std::string& input : options.inputs) {
+        const std::string pdfPath = options.output.empty()
+                                        ? options.outputDir + "/" + StemOf(input) + ".pdf"
+                                        : options.output;
+        int one;
+        try {
+            one = OneCertificate(input, pdfPath, loaded, options, inputs);
+        } catch (const PlatformError& error) {
+            Note(input + ": " + error.what());
+            one = kExitPlatformError;
+        } catch (const std::bad_alloc&) {
+            Note(input + ": " + kOutOfMemory);
+            one = kExitPlatformError;
+        }
+        status = std::max(status, one);
+    }
+    return status;
+}
+
+std::optional<int> RunCertificateCommand(int argc, char* argv[]) {
+    std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+    if (!AsksForCertificate(args)) return std::nullopt;
+    const ParsedCertificate parsed = ParseCertificateArguments(args);
+    if (parsed.help || !parsed.error.empty()) return CertificateOf(args);
+    // No window is shown: the offscreen platform needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return CertificateOf(args);
+}
+
+}  // namespace vemtra

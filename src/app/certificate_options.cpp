@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/certificate_options.h"
+
+#include <charconv>
+#include <optional>
+
+#include "core/option_token.h"
+
+namespace vemtra {
+namespace {
+
+bool EndsWithPdf(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (base.size() <= 4) return false;
+    std::string suffix(base.substr(base.size() - 4));
+    for (char& c : suffix) c = static_cast<char>(c | 0x20);
+    return suffix == ".pdf";
+}
+
+}  // namespace
+
+std::string TwinName(const std::string& pdfPath) {
+    return pdfPath.substr(0, pdfPath.size() - 4) + ".json";
+}
+
+bool AsksForCertificate(const std::vector<std::string_view>& args) {
+    for (const std::string_view arg : args) {
+        if (arg == "--") return false;
+        if (arg == "--certificate" || arg.starts_with("--certificate=")) return true;
+    }
+    return false;
+}
+
+ParsedCertificate ParseCertificateArguments(const std::vector<std::string_view>& args) {
+    ParsedCertificate parsed;
+    CertificateOptions& options = parsed.options;
+    auto fail = [&parsed](std::string message) {
+        if (parsed.error.empty()) parsed.error = std::move(message);
+    };
+    bool haveProfile = false, optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg.size() <= 1 || arg[0] != '-') {
+            options.inputs.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionToken token = SplitOption(arg);
+        const std::string_view name = token.name;
+        const std::optional<std::string_view>& inlineValue = token.inlineValue;
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (inlineValue) return inlineValue;
+            if (i + 1 < args.size()) return args[++i];
+            fail(std::string(name) + " needs a value");
+            return std::nullopt;
+        };
+        auto once = [&](std::string& into, const char* what) {
+            if (const auto text = value()) {
+                if (!into.empty() || (what == std::string_view("--certificate") && haveProfile))
+                    fail(std::string(what) + " given twice");
+                if (text->empty()) fail(std::string(what) + " needs a non-empty value");
+                into = std::string(*text);
+            }
+        };
+        auto flag = [&](bool& into) {
+            if (inlineValue)
+                fail(std::string(name) + " takes no value");
+            else
+                into = true;
+        };
+        if (name == "--certificate") {
+            once(options.profile, "--certificate");
+            haveProfile = true;
+        } else if (name == "--certificate-data") {
+            once(options.data, "--certificate-data");
+        } else if (name == "--output") {
+            once(options.output, "--output");
+            if (!options.output.empty() && !EndsWithPdf(options.output))
+                fail("--output needs a file name ending in .pdf, not \"" + options.output + "\"");
+        } else if (name == "--output-dir") {
+            once(options.outputDir, "--output-dir");
+        } else if (name == "--order") {
+            if (const auto text = value()) {
+                int order = 0;
+                const auto [end, ec] =
+                    std::from_chars(text->data(), text->data() + text->size(), order);
+                if (ec != std::errc() || end != text->data() + text->size() || order < 1 ||
+                    order > 5)
+                    fail("--order takes 1 to 5, not \"" + std::string(*text) + "\"");
+                else
+                    options.order = order;
+            }
+        } else if (name == "--me-offset") {
+            flag(options.meOffset);
+        } else if (name == "--force") {
+            flag(options.force);
+        } else if (name == "--help" || name == "-h") {
+            flag(parsed.help);
+        } else {
+            fail("unknown option " + std::string(arg));
+        }
+    }
+    if (options.profile.empty()) fail("no --certificate lab profile");
+    if (options.output.empty() == options.outputDir.empty())
+        fail("give either --output CERT.pdf (one input) or --output-dir DIR");
+    if (options.inputs.empty()) fail("no input file");
+    if (!options.output.empty() && options.inputs.size() > 1)
+        fail("--output takes one input; use --output-dir DIR for several");
+    if (parsed.help) parsed.error.clear();
+    return parsed;
+}
+
+}  // namespace vemtra

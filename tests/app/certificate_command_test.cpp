@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vemtra --certificate as a lab runs it: the PDF read back with pdftotext (every mandatory
+// field, the number and "page i of n" on every page, the marked end, the input's SHA-256 as
+// sha256sum gives it), its JSON twin, the production line numbering parallel runs without a
+// repeat and keeping existing files, and the refusals.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+
+#include "test_files.h"
+
+namespace vemtra::testing {
+namespace {
+
+QProcessEnvironment Headless() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("SOURCE_DATE_EPOCH", "1797206400");  // 2026-12-14
+    return environment;
+}
+
+struct Outcome {
+    int status;
+    QString out, err;
+};
+
+Outcome RunVemtra(const QStringList& args) {
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.start(VEMTRA_WINDOW, args);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << args.join(' ').toStdString();
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString Tool(const QString& program, const QStringList& args) {
+    QProcess tool;
+    tool.start(program, args);
+    EXPECT_TRUE(tool.waitForFinished(60000));
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+int PageCount(const QString& pdf) {
+    const QRegularExpressionMatch match =
+        QRegularExpression("Pages:\\s+(\\d+)").match(Tool("pdfinfo", {pdf}));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString PageText(const QString& pdf, int page) {
+    return Tool("pdftotext",
+                {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+}
+
+QString Examples(const QString& name) {
+    return QStringLiteral(VEMTRA_EXAMPLES "/") + name;
+}
+
+// A probe of 12 points with the template's lines, its date readable.
+QByteArray Probe(int points, const QByteArray& serial = "SN-1") {
+    QByteArray text =
+        "; Probe to calibrate   : Bath probe B7\r\n"
+        "; Sensor to calibrate  : Pt100 A\r\n"
+        "; Date of calibration  : 14.12.2026 09:41:07\r\n"
+        "; Serial number : " +
+        serial + "\r\n;  \r\n;  Rawdata    Reference\r\n";
+    for (int i = 0; i < points; ++i)
+        text += QByteArray::number(1000 * i) + " " +
+                QByteArray::number(-20 + 0.01 * i + 2e-6 * i * i + (i % 3 - 1) * 0.003, 'f', 4) +
+                "\r\n";
+    return text;
+}
+
+class CertificateCommand : public ::testing::Test {
+  protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString Input(const QString& name, const QByteArray& text) const {
+        WriteBytes(Path(name), text);
+        return Path(name);
+    }
+    QString Profile() const {
+        // The example, its counter in this folder.
+        QFile::copy(Examples("lab-profile.json"), Path("lab.json"));
+        return Path("lab.json");
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(CertificateCommand, ThePdfCarriesEveryMandatoryFieldAndIsTiedToItsInput) {
+    const QString input = Input("probe.CID", Probe(60));
+    const Outcome run =
+        RunVemtra({"--certificate", Profile(), "--certificate-data",
+                   Examples("certificate-data.json"), "--output", Path("cert.pdf"), input});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "EX-2026-00001 " + Path("cert.pdf") + "\n");
+    const int pages = PageCount(Path("cert.pdf"));
+    ASSERT_GE(pages, 2);
+    QString all;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = PageText(Path("cert.pdf"), page);
+        EXPECT_TRUE(text.contains(
+            QString("Calibration certificate EX-2026-00001 - page %1 of %2").arg(page).arg(pages)))
+            << page << "\n"
+            << text.toStdString();
+        all += text;
+    }
+    EXPECT_TRUE(PageText(Path("cert.pdf"), pages).contains("End of certificate EX-2026-00001"));
+    const QString sha = Tool("sha256sum", {input}).left(64);
+    ASSERT_EQ(sha.size(), 64);
+    const char* mandatory[] = {"Calibration Certificate",
+                               "Example Calibration Laboratory",
+                               "Messweg 12",
+                               "EX-K-00000-01-00",
+                               "Date of issue",
+                               "2026-12-14",
+                               "Sample Instruments Ltd.",
+                               "Bath probe B7",  // the comment line wins over the data file
+                               "Pt100 A",
+                               "SN-1",
+                               "2026-12-10",
+                               "Comparison calibration",
+                               "23 \u00b1 0.5 \u00b0C",
+                               "traceable to national standards",
+                               "SPRT-7",
+                               "EX-K-2026-0815",
+                               "U = 0.02 \u00b0C (k = 2)",
+                               "Order 2 was fitted as asked",
+                               "Correlation coefficients",
+                               "r(a0, a1)",
+                               "coverage factor k = 2",
+                               "two significant digits",
+                               "apply to the item as calibrated",
+                               "Dr. A. Example",
+                               "Head of the calibration laboratory",
+                               "Signature"};
+    for (const char* field : mandatory)
+        EXPECT_TRUE(all.contains(QString::fromUtf8(field))) << field;
+    EXPECT_TRUE(all.simplified().contains(sha)) << sha.toStdString();
+
+    // The twin: parsed, the same number and hash, its own hash printed on the certificate.
+    const QByteArray twinBytes = ReadBytes(Path("cert.json"));
+    const nlohmann::json twin = nlohmann::json::parse(twinBytes.toStdString());
+    EXPECT_EQ(twin["schema"], "vemtra-certificate/1");
+    EXPECT_EQ(twin["number"], "EX-2026-00001");
+    EXPECT_EQ(twin["input"]["sha256"], sha.toStdString());
+    EXPECT_EQ(twin["dates"]["calibration"], "2026-12-14");
+    EXPECT_EQ(twin["results"]["points"].size(), 60u);
+    EXPECT_TRUE(all.simplified().contains(Tool("sha256sum", {Path("cert.json")}).left(64)));
+    // Each point's printed U has two significant digits, and its values end at U's last digit.
+    for (const auto& point : twin["results"]["points"]) {
+        const std::string u = point["printed"]["expanded_uncertainty"];
+        const std::string calculated = point["printed"]["calculated"];
+        const std::size_t uDot = u.find('.'), cDot = calculated.find('.');
+        EXPECT_EQ(u.size() - (uDot == std::string::npos ? u.size() : uDot),
+                  calculated.size() - (cDot == std::string::npos ? calculated.size() : cDot))
+            << u << " " << calculated;
+        std::string digits;
+        for (const char c : u)
+            if (c >= '1' || (c == '0' && !digits.empty())) digits += c;
+        EXPECT_EQ(digits.size(), 2u) << u;
+    }
+
+    // PDF/A-1b as the writer declares it, its fonts embedded.
+    const QByteArray pdf = ReadBytes(Path("cert.pdf"));
+    EXPECT_TRUE(pdf.contains("pdfaid:part") || pdf.contains("pdfaid:part=\"1\""));
+    // Every font embedded: the "emb" column, fifth from the end of pdffonts' rows.
+    const QStringList rows = Tool("pdffonts", {Path("cert.pdf")}).split('\n').mid(2);
+    int fonts = 0;
+    for (const QString& row : rows) {
+        const QStringList columns = row.split(' ', Qt::SkipEmptyParts);
+        if (columns.size() < 6) continue;
+        ++fonts;
+        EXPECT_EQ(columns[columns.size() - 5], "yes") << row.toStdString();
+    }
+    EXPECT_GE(fonts, 2);
+}
+
+TEST_F(CertificateCommand, TheProductionLineNumbersParallelRunsOnceAndKeepsExistingFiles) {
+    const QString profile = Profile();
+    QStringList first, second;
+    for (int i = 0; i < 4; ++i) {
+        first << Input(QString("a%1.CID").arg(i), Probe(8, "A" + QByteArray::number(i)));
+        second << Input(QString("b%1.CID").arg(i), Probe(8, "B" + QByteArray::number(i)));
+    }
+    const QStringList common{"--certificate",      profile,
+                             "--certificate-data", Examples("certificate-data.json"),
+                             "--output-dir",       Path("out")};
+    QDir().mkdir(Path("out"));
+    QProcess one, two;
+    for (auto [process, inputs] : {std::pair{&one, &first}, std::pair{&two, &second}}) {
+        process->setProcessEnvironment(Headless());
+        process->start(VEMTRA_WINDOW, common + *inputs);
+    }
+    ASSERT_TRUE(one.waitForFinished(180000) && two.waitForFinished(180000));
+    EXPECT_EQ(one.exitCode(), 0) << one.readAllStandardError().toStdString();
+    EXPECT_EQ(two.exitCode(), 0) << two.readAllStandardError().toStdString();
+    QSet<QString> numbers;
+    for (const QString& name : QDir(Path("out")).entryList({"*.json"})) {
+        const nlohmann::json twin =
+            nlohmann::json::parse(ReadBytes(Path("out/" + name)).toStdString());
+        numbers.insert(QString::fromStdString(twin["number"].get<std::string>()));
+        EXPECT_TRUE(QFile::exists(Path("out/" + name.chopped(5) + ".pdf"))) << name.toStdString();
+    }
+    EXPECT_EQ(numbers.size(), 8);
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_TRUE(numbers.contains(QString("EX-2026-0000%1").arg(n))) << n;
+    EXPECT_EQ(ReadBytes(Path("out/certificate-counter.txt")), "8\n");
+
+    // Again: every file exists, none is replaced, no number is taken.
+    const QByteArray before = ReadBytes(Path("out/a0.pdf"));
+    const Outcome again = RunVemtra(common + first);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains("a0.pdf exists; --force replaces it"))
+        << again.err.toStdString();
+    EXPECT_EQ(ReadBytes(Path("out/a0.pdf")), before);
+    EXPECT_EQ(ReadBytes(Path("out/certificate-counter.txt")), "8\n");
+    const Outcome forced = RunVemtra(common + QStringList{"--force", first[0]});
+    EXPECT_EQ(forced.status, 0) << forced.err.toStdString();
+    EXPECT_EQ(forced.out, "EX-2026-00009 " + Path("out") + "/a0.pdf\n");
+}
+
+TEST_F(CertificateCommand, RefusalsWriteNothingAndSayWhatIsMissing) {
+    const QString profile = Profile();
+    struct Case {
+        QByteArray input;
+        QStringList extra;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Without the data file: the customer, the reference standard, the signatory...
+        {Probe(8), {}, 1, "the mandatory field \"reference_standard.uncertainty\" is missing"},
+        {"0 1\r\n1 x\r\n",
+         {"--certificate-data", Examples("certificate-data.json")},
+         1,
+         "no certificate from an input that did not give a report"},
+        {"1 1\r\n1 2\r\n1 3\r\n",
+         {"--certificate-data", Examples("certificate-data.json"), "--order", "1"},
+         1,
+         "the fit is singular"},
+        {Probe(8), {"--certificate-data", Path("missing.json")}, 2, "Cannot open file"},
+    };
+    for (const Case& c : cases) {
+        const QString input = Input("in.CID", c.input);
+        const Outcome run =
+            RunVemtra(QStringList{"--certificate", profile, "--output", Path("c.pdf")} + c.extra +
+                      QStringList{input});
+        EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("c.pdf")));
+        EXPECT_FALSE(QFile::exists(Path("c.json")));
+    }
+    EXPECT_FALSE(QFile::exists(Path("certificate-counter.txt")));  // no number taken
+    const Outcome usage = RunVemtra({"--certificate", profile, "--output", Path("c.png"), "x.CID"});
+    EXPECT_EQ(usage.status, 64);
+    EXPECT_TRUE(usage.err.contains("--output needs a file name ending in .pdf"));
+}
+
+}  // namespace
+}  // namespace vemtra::testing
