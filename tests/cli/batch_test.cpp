@@ -361,8 +361,8 @@ TEST_F(BatchThreads, SameSummaryOnAnyNumberOfThreads) {
         fs::create_directories(out);
         std::FILE* lines = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        const int status =
-            RunBatch({inputs, out.string(), 5, false, false, 0.05L, jobs, false}, lines, err);
+        const int status = RunBatch(
+            {inputs, out.string(), 5, false, false, 0.05L, jobs, false, {}, {}, {}}, lines, err);
         std::string text(static_cast<std::size_t>(std::ftell(lines)), '\0');
         std::rewind(lines);
         EXPECT_EQ(std::fread(text.data(), 1, text.size(), lines), text.size());

@@ -34,7 +34,8 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
     for (std::size_t end; (end = text.find(separator, at)) != std::string::npos;
          at = end + separator.size())
         parts.push_back(text.substr(at, end - at));
-    if (at < text.size()) parts.push_back(text.substr(at));
+    // A record ends with its separator; a field list does not (its last field may be empty).
+    if (at < text.size() || separator == ",") parts.push_back(text.substr(at));
     return parts;
 }
 
