@@ -5,7 +5,9 @@
 // CSV record with it) reads back as the same 80-bit value; a line of blanks or a comment is
 // skipped. Through the whole evaluation: one header and then one record per line that is not
 // skipped, in line order, no record holding a control character but its CR LF, and the stream
-// either read to its end or stopped with an error (never a record after it).
+// either read to its end or stopped with an error (never a record after it). The budget columns
+// (with known uncertainties) over the same bytes: the same lines, each record as wide as its
+// header, the same refusals.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "core/csv_text.h"
 #include "core/number_format.h"
 #include "core/quiet_run.h"
+#include "core/reading_curve.h"
 #include "fuzz_check.h"
 
 using vemtra::cli::ReadingLine;
@@ -78,16 +81,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(list);
 
     // The whole evaluation over the same bytes, on the line y = 4x.
-    static const vemtra::FitEvidence evidence =
-        vemtra::ComputeEvidence(vemtra::RunLines({"0 1", "1 3", "2 7", "3 13"}, 1, false));
-    list = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    std::FILE* err = std::fopen("/dev/null", "w");
+    static const vemtra::RunResult run = vemtra::RunLines({"0 1", "1 3", "2 7", "3 13"}, 1, false);
+    static const vemtra::FitEvidence evidence = vemtra::ComputeEvidence(run);
+    static const vemtra::ReadingCurve curve =
+        vemtra::CurveForReadings(run.points, run.order, 0, nullptr, 0.25L);
+    auto evaluate = [&](const vemtra::cli::ReadingColumns& columns,
+                        std::vector<std::string>& records) {
+        std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+        std::FILE* err = std::fopen("/dev/null", "w");
+        const vemtra::cli::ReadingsEvaluation result = vemtra::cli::EvaluateReadings(
+            stream, columns, [&](std::string_view record) { records.emplace_back(record); }, err);
+        std::fclose(stream);
+        std::fclose(err);
+        return result;
+    };
     std::vector<std::string> records;
-    const vemtra::cli::ReadingsEvaluation evaluation = vemtra::cli::EvaluateReadings(
-        list, evidence, false, vemtra::Coverage{},
-        [&](std::string_view record) { records.emplace_back(record); }, err);
-    std::fclose(list);
-    std::fclose(err);
+    const vemtra::cli::ReadingsEvaluation evaluation =
+        evaluate(vemtra::cli::PredictionColumns(evidence, false, vemtra::Coverage{}), records);
+    std::vector<std::string> budgets;
+    const vemtra::cli::ReadingsEvaluation budgetEvaluation =
+        evaluate(vemtra::cli::BudgetColumns(curve, 0.5L, false, vemtra::CoverageRule::K2), budgets);
+    FUZZ_CHECK(budgets.size() == records.size() && budgetEvaluation.refused == evaluation.refused &&
+                   budgetEvaluation.error == evaluation.error,
+               "the budget columns differ in lines, refusals or error");
+    for (std::size_t i = 0; i < budgets.size(); ++i) {
+        const std::string& record = budgets[i];
+        FUZZ_CHECK(Fields(std::string_view(record).substr(0, record.size() - 2)).size() == 14,
+                   "budget record " + vemtra::fuzz::Shown(record) + " not 14 fields wide");
+        FUZZ_CHECK(record.substr(0, record.find(',')) == records[i].substr(0, records[i].find(',')),
+                   "budget record " + vemtra::fuzz::Shown(record) + " of another line");
+    }
     FUZZ_CHECK(!records.empty() &&
                    records[0] == "line,reading,value,u_c,U,k,nu,coverage,range,refusal\r\n",
                "no header");
