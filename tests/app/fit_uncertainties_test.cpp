@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -266,7 +267,8 @@ TEST_F(FitUncertainties, UnitsOfTheDocumentAndBandsOfTheUnweightedFit) {
 }
 
 // The exports draw the same charts: the legend's bands and error bars, whole in both legends
-// (not cut short for room), and the unit are in the SVG, the bars drawn in their grey.
+// (not cut short for room), and the unit are in the SVG, the bars drawn in their grey; the
+// printout carries the known fit's numbers.
 TEST_F(FitUncertainties, ExportsCarryBandsAndErrorBars) {
     OpenText(QString("; reference unit : K\n") + kIsoLine, 0);
     Apply(1, "0.5");
@@ -280,6 +282,19 @@ TEST_F(FitUncertainties, ExportsCarryBandsAndErrorBars) {
     for (const auto& [text, count] : expected)
         EXPECT_EQ(svg.count(text.toHtmlEscaped()), count) << text.toStdString();
     EXPECT_TRUE(svg.contains("stroke=\"#555555\""));
+
+    // The printout names the known fit before the evidence.
+    dialogs_.pdfPath = Path("details.pdf");
+    Part<QPushButton>("printButton")->click();
+    QProcess text;
+    text.start("pdftotext", {"-layout", Path("details.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains("Fit with known uncertainties")) << words.toStdString();
+    EXPECT_TRUE(
+        words.contains(QRegularExpression("A\\[1\\]\\s+1\\.757142857142857143\\s+0\\.119523")))
+        << words.toStdString();
+    EXPECT_LT(words.indexOf("Fit with known uncertainties"), words.indexOf("Fit evidence"));
 }
 
 }  // namespace

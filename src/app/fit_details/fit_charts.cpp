@@ -2,6 +2,7 @@
 #include "app/fit_details/fit_charts.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QGraphicsLayout>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
@@ -239,6 +240,11 @@ std::unique_ptr<QChart> NewChart(const QString& title) {
     chart->legend()->setAlignment(Qt::AlignBottom);
     // Lines as lines, points as points.
     chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    // A size smaller than the axes', so that the residuals' four entries fit beside the outlier
+    // list of a 640-pixel window.
+    QFont font = chart->legend()->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    chart->legend()->setFont(font);
     chart->setBackgroundRoundness(0);
     return chart;
 }

@@ -508,7 +508,13 @@ void FitDetailsWindow::ExportDetails() {
 void FitDetailsWindow::PrintDetails() {
     Guarded([this] {
         std::vector<std::string> lines;
-        if (evidence_) lines = EvidenceAndOrderLines(*evidence_);
+        if (known_) {
+            lines = KnownFitLines(*known_);
+            lines.emplace_back();
+        }
+        if (evidence_)
+            for (std::string& line : EvidenceAndOrderLines(*evidence_))
+                lines.push_back(std::move(line));
         vemtra::PrintDetails(data_, PictureCaption(inputPath_, data_.order), lines, dialogs_);
     });
 }

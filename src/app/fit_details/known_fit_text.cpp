@@ -103,6 +103,16 @@ std::string KnownSummary(const KnownUncertaintyFit& fit) {
            ", p = " + Optional(fit.pValue, 4, "not defined") + ": " + verdict + ".";
 }
 
+std::vector<std::string> KnownFitLines(const KnownUncertaintyFit& fit) {
+    std::vector<std::string> lines = {"Fit with known uncertainties",
+                                      "Coefficient  Value  u (known)  u (scaled by chi^2/nu)"};
+    for (const auto& row : KnownCoefficientRows(fit))
+        lines.push_back(row[0] + "  " + row[1] + "  " + row[2] + "  " + row[3]);
+    for (const auto& row : KnownStatisticsRows(fit)) lines.push_back(row[0] + " = " + row[1]);
+    lines.push_back(KnownVerdict(fit));
+    return lines;
+}
+
 std::vector<std::vector<std::string>> KnownOrderRows(const WeightedOrderComparison& orders) {
     std::vector<std::vector<std::string>> rows;
     for (const WeightedOrderRow& r : orders.rows)

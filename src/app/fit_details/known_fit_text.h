@@ -29,6 +29,8 @@ std::vector<std::vector<std::string>> KnownStatisticsRows(const KnownUncertainty
 std::string KnownVerdict(const KnownUncertaintyFit& fit);
 // One line for the Uncertainties part: the method, chi^2, nu, p and the verdict's first word.
 std::string KnownSummary(const KnownUncertaintyFit& fit);
+// All of the above as lines of plain text, for printing beside the evidence.
+std::vector<std::string> KnownFitLines(const KnownUncertaintyFit& fit);
 // Columns of the chi^2 difference test: order, nu, chi^2, P(chi^2_nu >= chi^2), D, p.
 std::vector<std::vector<std::string>> KnownOrderRows(const WeightedOrderComparison& orders);
 
