@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "app/fit_details/fit_charts.h"
+#include "app/fit_details/fit_details_tabs.h"
 #include "app/fit_details/fit_details_window.h"
 #include "form_fixture.h"
 
@@ -164,12 +165,16 @@ TEST_F(FitUncertainties, ConstantUOfTheIsoLine) {
         EXPECT_EQ(Series(chart, kErrorBarsName).value(0)->name(), kErrorBarSeries);
     }
     EXPECT_EQ(window.plotData().uRef, std::vector<double>(6, 0.5));
+    // The outliers follow the weighted fit's rule, which their label names.
+    EXPECT_TRUE(Text("outliersLabel").contains("(Bonferroni)"))
+        << Text("outliersLabel").toStdString();
 
     // None again: the fit from the scatter, no error bars.
     Apply(0, "");
     EXPECT_FALSE(window.knownFit());
     EXPECT_EQ(ErrorBars(Chart("curveView")), nullptr);
     EXPECT_EQ(Part<QTableWidget>("orderTable")->horizontalHeaderItem(2)->text(), "s");
+    EXPECT_EQ(Text("outliersLabel"), kOutliersLabel);
 }
 
 TEST_F(FitUncertainties, RefusalsAreSaidInTheWindow) {

@@ -103,8 +103,10 @@ ResidualsTab BuildResidualsTab() {
                          "Select an entry to see its row and its line in the editor");
     tab.outliers->setWordWrap(true);
     tab.outliers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* label = Buddy("Suspected ou&tliers, where |standardized residual| > 3:", tab.outliers);
+    auto* label = Buddy(kOutliersLabel, tab.outliers);
     label->setWordWrap(true);
+    label->setObjectName("outliersLabel");
+    tab.outliersLabel = label;
     tab.pointInfo = Named(new QLabel("Point at a point of the chart to see its row."), "pointInfo");
     tab.pointInfo->setWordWrap(true);
     tab.pointInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -24,9 +24,14 @@ namespace vemtra {
 
 QChartView* BuildCurveTab();
 
+// The outlier list's label for the fit without known uncertainties.
+inline constexpr const char* kOutliersLabel =
+    "Suspected ou&tliers, where |standardized residual| > 3:";
+
 struct ResidualsTab {
     QWidget* page;
     QChartView* chart;
+    QLabel* outliersLabel;  // names the rule the list follows
     QListWidget* outliers;
     QLabel* pointInfo;
 };

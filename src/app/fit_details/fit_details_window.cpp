@@ -322,8 +322,18 @@ void FitDetailsWindow::ShowCharts() {
         item->setData(Qt::UserRole, i);
         residuals_.outliers->addItem(item);
     }
-    if (residuals_.outliers->count() == 0)
-        residuals_.outliers->addItem(evidence_ ? "none" : "not known: no evidence");
+    // The weighted fit flags by its own rule, which the label then names.
+    QString label = kOutliersLabel;
+    QString none = evidence_ ? "none" : "not known: no evidence";
+    if (known_ && known_->outliers) {
+        label = "Suspected ou&tliers (" + Q(known_->outliers->rule) + "):";
+        none = "none";
+    } else if (known_) {
+        label = "Suspected ou&tliers:";
+        none = "not checked for a distance regression";
+    }
+    residuals_.outliersLabel->setText(label);
+    if (residuals_.outliers->count() == 0) residuals_.outliers->addItem(none);
 }
 
 // Pointing shows the nearest point's row, clicking also selects its line in the editor; the
