@@ -5,6 +5,7 @@
 // Expected numbers are ISO/TS 28037's published straight line (x = 1..6, u(y) = 0.5:
 // a = 28/15, b = 123/70, Var(a) = 13/60, Var(b) = 1/70, chi^2 = 874/525) and its inverse
 // prediction (Y = 10.5, u(Y) = 0.5: x = 1813/369, u(x) = 0.3220).
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsObject>
 #include <QLabel>
@@ -261,6 +262,15 @@ TEST_F(FitUncertainties, UnitsOfTheDocumentAndBandsOfTheUnweightedFit) {
     EXPECT_EQ(ErrorBars(curve), nullptr);
     EXPECT_TRUE(Series(curve, kErrorBarsName).isEmpty());
     EXPECT_NE(Item(residuals, kZeroLineName), nullptr);
+
+    // k from Student's t: the curve and scatter terms share nu = 4, so k = t(0.975, 4) = 2.776.
+    Part<QCheckBox>("studentTBox")->setChecked(true);
+    Part<QPushButton>("applyUncertaintiesButton")->click();
+    EXPECT_TRUE(Text("evaluateResult").contains("(U, k = 2.776, coverage 95 % at \u03bd_eff = 4)"))
+        << Text("evaluateResult").toStdString();
+    EXPECT_TRUE(Text("inverseResult").contains("k = 2.776")) << Text("inverseResult").toStdString();
+    EXPECT_EQ(Series(Chart("curveView"), kConfidenceName).value(0)->name(), "Confidence (k = t95)");
+    Part<QCheckBox>("studentTBox")->setChecked(false);
 
     // Typed text without the lines: no unit, no suffix.
     Child<QPlainTextEdit>("rawdataMemo")->setPlainText(kIsoLine);

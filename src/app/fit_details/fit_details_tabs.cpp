@@ -244,6 +244,9 @@ UncertaintyTab BuildUncertaintyTab() {
     tab.reading = field("uReadingField",
                         "The standard uncertainty of a new raw reading (Evaluate) or of a "
                         "reference value Y (Inverse)");
+    tab.studentT = Named(new QCheckBox("&k from Student's t (95 %)"), "studentTBox",
+                         "k from Student's t at 95 % for the effective degrees of freedom, "
+                         "else k = 2; the coverage is stated either way");
     tab.apply = Named(new QPushButton("&Apply"), "applyUncertaintiesButton",
                       "Fit again with these uncertainties and update every tab");
     tab.message = Named(new QLabel, "uncertaintyMessage");
@@ -272,7 +275,11 @@ UncertaintyTab BuildUncertaintyTab() {
     grid->addWidget(tab.raw, 3, 3);
     grid->addWidget(Buddy("u of a ne&w reading or Y:", tab.reading), 4, 0);
     grid->addWidget(tab.reading, 4, 1);
-    grid->addWidget(tab.apply, 4, 3, Qt::AlignRight);
+    auto* applyRow = new QHBoxLayout;
+    applyRow->addWidget(tab.studentT);
+    applyRow->addStretch(1);
+    applyRow->addWidget(tab.apply);
+    grid->addLayout(applyRow, 4, 2, 1, 2);
     grid->addWidget(tab.message, 5, 0, 1, 4);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);

@@ -72,6 +72,7 @@ struct UncertaintyTab {
     QLineEdit* common;
     QLineEdit* raw;
     QLineEdit* reading;
+    QCheckBox* studentT;
     QPushButton* apply;
     QLabel* message;
     QLineEdit* inverse;

@@ -112,28 +112,27 @@ QString EvaluationText(const std::optional<FitEvidence>& evidence, const QString
 }
 
 QString BudgetEvaluationText(const ReadingCurve& curve, const QString& typed, long double uReading,
-                             bool extrapolate, const std::string& unit) {
+                             bool extrapolate, const std::string& unit, CoverageRule rule) {
     const TypedReading reading = ReadTypedReading(typed.toLatin1().toStdString());
     if (reading.kind == TypedReading::Empty)
         return "Cannot evaluate: " + Q(reading.refusal) +
                ". Type a raw reading to see its value with its expanded uncertainty.";
     if (reading.kind != TypedReading::Value)
         return "Cannot evaluate: " + Q(reading.refusal) + ". Type a raw reading such as 1234.5.";
-    const BudgetResult result =
-        ReadingAt(curve, reading.value, uReading, extrapolate, CoverageRule::K2);
+    const BudgetResult result = ReadingAt(curve, reading.value, uReading, extrapolate, rule);
     if (!result.budget) return "Cannot evaluate: " + Q(result.refusal) + '.';
     return Q(ReadingText(*result.budget, unit));
 }
 
 QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, long double uY,
-                              const std::string& rawUnit) {
+                              const std::string& rawUnit, CoverageRule rule) {
     const TypedReading value = ReadTypedReading(typed.toLatin1().toStdString());
     if (value.kind == TypedReading::Empty)
         return "Type a reference value Y to see the raw reading that gives it, with its "
                "expanded uncertainty.";
     if (value.kind != TypedReading::Value)
         return "Cannot invert: " + Q(value.refusal) + ". Type a reference value such as 20.5.";
-    const BudgetResult result = RawReadingFor(curve, value.value, uY, CoverageRule::K2);
+    const BudgetResult result = RawReadingFor(curve, value.value, uY, rule);
     if (!result.budget) return "Cannot invert: " + Q(result.refusal) + '.';
     return Q(InverseText(*result.budget, rawUnit));
 }

@@ -49,13 +49,15 @@ QString EvaluationText(const std::optional<FitEvidence>& evidence, const QString
                        bool extrapolate = false, const std::string& unit = {});
 
 // The same with the curve every reading uses once uncertainties are given: the value with U
-// and its budget term by term, the reading taken with its standard uncertainty uReading.
+// and its budget term by term, the reading taken with its standard uncertainty uReading; k by
+// rule.
 QString BudgetEvaluationText(const ReadingCurve& curve, const QString& typed, long double uReading,
-                             bool extrapolate, const std::string& unit);
+                             bool extrapolate, const std::string& unit,
+                             CoverageRule rule = CoverageRule::K2);
 
 // What the Inverse field shows for a typed reference value Y with u(Y): the raw reading that
 // gives it on the curve, with U in the raw unit and its budget.
 QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, long double uY,
-                              const std::string& rawUnit);
+                              const std::string& rawUnit, CoverageRule rule = CoverageRule::K2);
 
 }  // namespace vemtra

@@ -143,6 +143,7 @@ void FitDetailsWindow::Connect() {
                               uncertainty_.common,
                               uncertainty_.raw,
                               uncertainty_.reading,
+                              uncertainty_.studentT,
                               uncertainty_.apply,
                               uncertainty_.inverse,
                               evaluate_.field,
@@ -228,7 +229,7 @@ void FitDetailsWindow::FitKnown() {
     }
     data_ = MakePlotData(*run_, evidence_ ? &*evidence_ : nullptr);
     if (known_) UseKnownFit(data_, *run_, *known_);
-    AddBands(data_, readingCurve_, choice_.reading, CoverageRule::K2);
+    AddBands(data_, readingCurve_, choice_.reading, choice_.rule);
     NameAxes(data_, units_);
 
     QString message;
@@ -240,9 +241,12 @@ void FitDetailsWindow::FitKnown() {
     } else if (choice_.Asks()) {
         message = QStringLiteral(
                       "Applied to the fit without known u(y): U_common = %1, u of a new "
-                      "reading = %2.")
+                      "reading = %2%3.")
                       .arg(NumberText(static_cast<double>(choice_.common)),
-                           NumberText(static_cast<double>(choice_.reading)));
+                           NumberText(static_cast<double>(choice_.reading)),
+                           choice_.rule == CoverageRule::StudentT95
+                               ? QStringLiteral(", k from Student's t at 95 %")
+                               : QString());
     } else {
         message = "No known uncertainties applied: U comes from the scatter of the points.";
     }
@@ -262,6 +266,7 @@ void FitDetailsWindow::ApplyUncertainties() {
         fields.common = uncertainty_.common->text();
         fields.raw = uncertainty_.raw->text();
         fields.reading = uncertainty_.reading->text();
+        fields.studentT = uncertainty_.studentT->isChecked();
         try {
             choice_ = ReadUncertaintyChoice(fields);
         } catch (const PlatformError& error) {
@@ -462,9 +467,9 @@ void FitDetailsWindow::ShowEvaluation() {
     const bool extrapolate = evaluate_.extrapolate->isChecked();
     const std::string& unit = units_.reference.unit;
     // Given uncertainties change the budget; without them the words stay those of --evaluate.
-    if (run_ && (known_ || choice_.common > 0 || choice_.reading > 0))
-        evaluate_.result->setText(
-            BudgetEvaluationText(readingCurve_, typed, choice_.reading, extrapolate, unit));
+    if (run_ && (known_ || choice_.Asks()))
+        evaluate_.result->setText(BudgetEvaluationText(readingCurve_, typed, choice_.reading,
+                                                       extrapolate, unit, choice_.rule));
     else
         evaluate_.result->setText(EvaluationText(evidence_, typed, extrapolate, unit));
 }
@@ -472,7 +477,7 @@ void FitDetailsWindow::ShowEvaluation() {
 void FitDetailsWindow::ShowInverse() {
     uncertainty_.inverseResult->setText(
         run_ ? InverseEvaluationText(readingCurve_, uncertainty_.inverse->text(), choice_.reading,
-                                     units_.raw.unit)
+                                     units_.raw.unit, choice_.rule)
              : QString());
 }
 

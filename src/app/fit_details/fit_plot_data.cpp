@@ -79,7 +79,8 @@ void UseKnownFit(FitPlotData& data, const RunResult& run, const KnownUncertainty
 void AddBands(FitPlotData& data, const ReadingCurve& curve, long double uReading,
               CoverageRule rule) {
     data.bands.clear();
-    data.bandRule = rule == CoverageRule::K2 ? "k = 2" : "k from Student's t at 95 %";
+    // Short, for the legend: k is Student's t at 95 % for each abscissa's nu_eff.
+    data.bandRule = rule == CoverageRule::K2 ? "k = 2" : "k = t95";
     for (const BandPoint& b : CurveBands(curve, kCurveSamples, uReading, rule))
         data.bands.push_back({static_cast<double>(b.raw), static_cast<double>(b.value),
                               static_cast<double>(b.confidence),

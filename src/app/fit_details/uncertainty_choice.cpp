@@ -75,7 +75,8 @@ UncertaintyChoice ReadUncertaintyChoice(const UncertaintyFields& fields) {
     choice.reading = Field(fields.reading, "u of the reading", reason).value_or(0);
     if (reason.isEmpty() && spec.raw && !spec.GivesReference())
         reason = "u(x) of the raw readings needs u(y) of the reference values as well";
-    if (!reason.isEmpty()) return {std::nullopt, 0, 0, reason};
+    if (!reason.isEmpty()) return {std::nullopt, 0, 0, CoverageRule::K2, reason};
+    if (fields.studentT) choice.rule = CoverageRule::StudentT95;
     choice.common = spec.common;
     if (spec.GivesReference()) choice.spec = std::move(spec);
     return choice;

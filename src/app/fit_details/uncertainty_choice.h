@@ -13,6 +13,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/reading_budget.h"
 #include "core/uncertainty_model.h"
 
 namespace vemtra {
@@ -20,14 +21,16 @@ namespace vemtra {
 struct UncertaintyFields {
     enum Reference { None, Constant, File } reference = None;
     QString ref, relative, file, common, raw, reading;
+    bool studentT = false;  // k from Student's t at 95 % for nu_eff, else k = 2
 };
 
 struct UncertaintyChoice {
     std::optional<UncertaintySpec> spec;  // the fit is weighted when given
     long double common = 0;               // also in spec; the unweighted curve's common part
     long double reading = 0;              // u of a new reading (of Y for the inverse)
-    QString refusal;                      // why nothing was applied; the rest is empty then
-    bool Asks() const { return spec || common > 0 || reading > 0; }
+    CoverageRule rule = CoverageRule::K2;
+    QString refusal;  // why nothing was applied; the rest is empty then
+    bool Asks() const { return spec || common > 0 || reading > 0 || rule != CoverageRule::K2; }
 };
 
 // A file is read whole, up to this many bytes (beyond any file of one line per data point).
