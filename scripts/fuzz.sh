@@ -12,8 +12,8 @@ dir=${VEMTRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
 read -r -a targets <<<"${FUZZ_TARGETS:-number_reader data_line_parser calculation_run \
 input_document text_output number_text command_line export_plots_options fit_evidence \
-window_arguments reading_list uncertainty_file quantity_units lab_profile certificate_data \
-comment_fields certificate_options}"
+window_arguments reading_list uncertainty_file quantity_units document_units lab_profile \
+certificate_data comment_fields certificate_options}"
 jobs=$(nproc)
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \

@@ -22,6 +22,7 @@
 #include "app/results_output.h"
 #include "app/text_panes.h"
 #include "app/window_run_host.h"
+#include "core/document_units.h"
 #include "core/platform_error.h"
 #include "core/version.h"
 
@@ -73,6 +74,7 @@ class FormFitSource : public QObject, public FitSource {
     }
     std::optional<RunResult> lastRun() const override { return form_.lastRun(); }
     QString inputPath() const override { return form_.inputPath(); }
+    QuantityUnits quantityUnits() const override { return form_.lastUnits(); }
     int orderAsked() const override { return form_.lastOrderAsked(); }
     void selectOrderAndCalculate(int order) override { form_.selectOrderAndCalculate(order); }
     void selectLine(int line) override { form_.selectEditorLine(line); }
@@ -255,6 +257,7 @@ void TCalib_Form::Saveas1Click() {
 
 void TCalib_Form::calc_btnClick() {
     lastRun_.reset();
+    lastUnits_ = {};
     // With no item selected the run takes the 2nd order.
     lastOrderAsked_ = OrderComboBox1->currentIndex() >= 0 ? OrderComboBox1->currentIndex() + 1 : 2;
     Guarded([this] {
@@ -262,7 +265,10 @@ void TCalib_Form::calc_btnClick() {
             {*rawdataMemo, *OrderComboBox1, *ME_CheckBox, *Memo_out, *Results1->menuAction()},
             dialogs_);
         RunResult result = CalculationRun(host);
-        if (result.ending == RunEnding::Report) lastRun_ = std::move(result);
+        if (result.ending != RunEnding::Report) return;
+        // The lines as the run read them, before anyone edits them again.
+        lastUnits_ = DocumentUnits(host);
+        lastRun_ = std::move(result);
     });
     emit calculationFinished();
 }

@@ -10,6 +10,7 @@
 
 #include "app/dialogs.h"
 #include "core/calculation_run.h"
+#include "core/quantity_units.h"
 
 class QAction;
 class QCheckBox;
@@ -42,6 +43,8 @@ class TCalib_Form : public QMainWindow {
     // input-error line or an error box. New and Open leave it as it is; they disable the
     // Results menu, whose items are the way to it.
     const std::optional<RunResult>& lastRun() const { return lastRun_; }
+    // The quantities and units the comment lines of that run name (empty without one).
+    const QuantityUnits& lastUnits() const { return lastUnits_; }
     // Selects order 1 to 5 in the order list and runs "calculate", as the user would: errors
     // show in their boxes, and the run may lower the order for too few points. Any other
     // order leaves no item selected, and the run then selects the 2nd order.
@@ -110,6 +113,7 @@ class TCalib_Form : public QMainWindow {
     Dialogs& dialogs_;
     DocumentCommands* document_;  // a child of the window
     std::optional<RunResult> lastRun_;
+    QuantityUnits lastUnits_;
     int lastOrderAsked_ = 2;
 };
 

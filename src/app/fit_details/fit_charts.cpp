@@ -2,10 +2,13 @@
 #include "app/fit_details/fit_charts.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QGraphicsLayout>
+#include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPen>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -16,6 +19,7 @@
 
 #include "app/fit_details/fit_axis.h"
 #include "core/number_format.h"
+#include "core/quantity_units.h"
 
 namespace vemtra {
 namespace {
@@ -84,6 +88,147 @@ void MarkAsDots(QChart& chart, QXYSeries* series) {
     }
 }
 
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+const QColor kConfidenceColor{0xff, 0x7f, 0x0e};
+const QColor kPredictionColor{0x2c, 0xa0, 0x2c};
+const QColor kErrorBarColor{0x55, 0x55, 0x55};
+
+// Lines given in data units, drawn in the plot area wherever the chart is drawn (view, export,
+// print), without a legend entry: the error bars (Qt Charts has none, and a series per bar would
+// not carry thousands of points) and the residuals' zero line (a series' entry, even hidden,
+// takes room in the legend's row).
+class Segments : public QGraphicsObject {
+  public:
+    // series: one attached to the chart's axes, for the mapping; cap: half-width in pixels of
+    // the ticks across both ends, 0 for none.
+    Segments(QChart& chart, QAbstractSeries& series, QList<QLineF> segments, const QPen& pen,
+             qreal cap, const char* name)
+        : QGraphicsObject(&chart),
+          chart_(chart),
+          series_(series),
+          segments_(std::move(segments)),
+          pen_(pen),
+          cap_(cap) {
+        setObjectName(name);
+        // Above the bands, below the points.
+        setZValue(4.5);
+        QObject::connect(&chart, &QChart::plotAreaChanged, this, [this] {
+            prepareGeometryChange();
+            update();
+        });
+    }
+    QRectF boundingRect() const override { return chart_.plotArea(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        painter->save();
+        painter->setClipRect(chart_.plotArea());
+        painter->setPen(pen_);
+        const QPointF tick(cap_, 0);
+        for (const QLineF& segment : segments_) {
+            const QPointF p1 = chart_.mapToPosition(segment.p1(), &series_);
+            const QPointF p2 = chart_.mapToPosition(segment.p2(), &series_);
+            painter->drawLine(p1, p2);
+            if (cap_ > 0) {
+                painter->drawLine(p1 - tick, p1 + tick);
+                painter->drawLine(p2 - tick, p2 + tick);
+            }
+        }
+        painter->restore();
+    }
+
+  private:
+    QChart& chart_;
+    QAbstractSeries& series_;
+    QList<QLineF> segments_;
+    QPen pen_;
+    qreal cap_;
+};
+
+// The band from lower to upper as one series (one legend entry: a hidden entry still takes
+// room in the legend's row).
+QAreaSeries* Band(const char* what, const FitPlotData& data, const char* objectName,
+                  QLineSeries* upper, QLineSeries* lower) {
+    auto* area = new QAreaSeries(upper, lower);
+    area->setName(QStringLiteral("%1 (%2)").arg(what, Q(data.bandRule)));
+    area->setObjectName(objectName);
+    return area;
+}
+
+// The bands around the curve, or around zero for the residuals: the confidence band filled,
+// the prediction band as its dashed outline.
+void AddBandSeries(QChart& chart, const FitPlotData& data, bool aroundZero, QAbstractAxis* x,
+                   QAbstractAxis* y) {
+    if (data.bands.empty()) return;
+    QLineSeries* lines[4];
+    for (QLineSeries*& line : lines) line = new QLineSeries;
+    for (const PlotBand& b : data.bands) {
+        const double centre = aroundZero ? 0 : b.value;
+        lines[0]->append(b.raw, centre + b.confidence);
+        lines[1]->append(b.raw, centre - b.confidence);
+        lines[2]->append(b.raw, centre + b.prediction);
+        lines[3]->append(b.raw, centre - b.prediction);
+    }
+    QColor fill = kConfidenceColor;
+    fill.setAlpha(70);
+    QAreaSeries* confidence = Band(kConfidenceSeries, data, kConfidenceName, lines[0], lines[1]);
+    confidence->setBrush(fill);
+    confidence->setPen(QPen(kConfidenceColor, 0.8));
+    QAreaSeries* prediction = Band(kPredictionSeries, data, kPredictionName, lines[2], lines[3]);
+    prediction->setBrush(Qt::NoBrush);
+    QPen dashed(kPredictionColor, 1.2);
+    dashed.setStyle(Qt::DashLine);
+    prediction->setPen(dashed);
+    Attach(chart, confidence, x, y);
+    Attach(chart, prediction, x, y);
+    // The marks drawn as the bands are.
+    for (QLegendMarker* marker : chart.legend()->markers(confidence)) {
+        marker->setShape(QLegend::MarkerShapeRectangle);
+        marker->setBrush(fill);
+        marker->setPen(QPen(kConfidenceColor));
+    }
+    for (QLegendMarker* marker : chart.legend()->markers(prediction)) {
+        marker->setShape(QLegend::MarkerShapeRectangle);
+        marker->setBrush(Qt::NoBrush);
+        marker->setPen(dashed);
+    }
+}
+
+// Error bars on the points of series where u(y) is known, and their legend entry.
+void AddErrorBars(QChart& chart, const FitPlotData& data, QXYSeries& series, bool residual,
+                  QAbstractAxis* x, QAbstractAxis* y) {
+    if (data.uRef.size() != data.points.size() || data.points.empty()) return;
+    QList<QLineF> bars;
+    bars.reserve(static_cast<qsizetype>(data.points.size()));
+    for (std::size_t i = 0; i < data.points.size(); ++i) {
+        const PlotPoint& p = data.points[i];
+        const double centre = residual ? p.difference : p.reference;
+        bars.append(QLineF(p.raw, centre - data.uRef[i], p.raw, centre + data.uRef[i]));
+    }
+    new Segments(chart, series, std::move(bars), QPen(kErrorBarColor, 1),
+                 data.points.size() > 200 ? 0 : 3, kErrorBarsName);
+    // No points: a legend entry only.
+    auto* legend = Line(kErrorBarSeries, kErrorBarColor, Qt::SolidLine, 1);
+    legend->setObjectName(kErrorBarsName);
+    Attach(chart, legend, x, y);
+}
+
+// The lowest and highest value the bands and error bars reach, folded into low and high.
+void Widen(const FitPlotData& data, bool residual, double& low, double& high) {
+    for (const PlotBand& b : data.bands) {
+        const double centre = residual ? 0 : b.value;
+        low = std::min(low, centre - b.prediction);
+        high = std::max(high, centre + b.prediction);
+    }
+    if (data.uRef.size() != data.points.size()) return;
+    for (std::size_t i = 0; i < data.points.size(); ++i) {
+        const double centre = residual ? data.points[i].difference : data.points[i].reference;
+        low = std::min(low, centre - data.uRef[i]);
+        high = std::max(high, centre + data.uRef[i]);
+    }
+}
+
 double DotSize(const FitPlotData& data) {
     return data.points.size() > 1000 ? 2.5 : 4;
 }
@@ -95,6 +240,11 @@ std::unique_ptr<QChart> NewChart(const QString& title) {
     chart->legend()->setAlignment(Qt::AlignBottom);
     // Lines as lines, points as points.
     chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    // A size smaller than the axes', so that the residuals' four entries fit beside the outlier
+    // list of a 640-pixel window.
+    QFont font = chart->legend()->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    chart->legend()->setFont(font);
     chart->setBackgroundRoundness(0);
     return chart;
 }
@@ -106,7 +256,11 @@ QString NumberText(double value, int digits) {
 }
 
 QString ChartTitle(const char* what, const FitPlotData& data) {
-    const QString s = data.s ? "s = " + NumberText(*data.s) : QStringLiteral("s not defined");
+    QString s = data.s ? "s = " + NumberText(*data.s) : QStringLiteral("s not defined");
+    if (!data.method.empty())
+        s = QStringLiteral("known uncertainties (%1), \u03c7\u00b2/\u03bd = %2")
+                .arg(Q(data.method),
+                     data.chiSquaredPerNu ? NumberText(*data.chiSquaredPerNu, 4) : "-");
     return QStringLiteral("%1: order %2, %3").arg(what).arg(data.order).arg(s);
 }
 
@@ -133,13 +287,17 @@ std::unique_ptr<QChart> MakeCurveChart(const FitPlotData& data) {
     }
     points->replace(pointList);
     curve->replace(curveList);
-    auto* x = Axis("Raw reading", data.rawMin, data.rawMax);
-    auto* y = Axis("Reference value", low, high);
+    if (!first) Widen(data, false, low, high);
+    auto* x = Axis(Q(data.rawTitle), data.rawMin, data.rawMax);
+    auto* y = Axis(Q(data.referenceTitle), low, high);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
+    // The bands under the curve and the points.
+    AddBandSeries(*chart, data, false, x, y);
     Attach(*chart, points, x, y);
     Attach(*chart, curve, x, y);
     MarkAsDots(*chart, points);
+    AddErrorBars(*chart, data, *points, false, x, y);
     return chart;
 }
 
@@ -157,15 +315,23 @@ std::unique_ptr<QChart> MakeResidualChart(const FitPlotData& data) {
     }
     differences->replace(normal);
     outliers->replace(flagged);
-    auto* x = Axis("Raw reading", data.rawMin, data.rawMax);
-    if (data.s) bound = std::max(bound, 2 * *data.s);
-    auto* y = Axis("Difference (calc. \u2212 ref.)", -bound, bound);
+    auto* x = Axis(Q(data.rawTitle), data.rawMin, data.rawMax);
+    if (data.s && data.bands.empty()) bound = std::max(bound, 2 * *data.s);
+    double low = -bound, high = bound;
+    Widen(data, true, low, high);
+    bound = std::max(-low, high);
+    const std::string unit = data.referenceUnit.empty() ? "" : ", " + data.referenceUnit;
+    auto* y = Axis(Q("Difference (calc. \u2212 ref." + unit + ")"), -bound, bound);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
+    AddBandSeries(*chart, data, true, x, y);
     Attach(*chart, differences, x, y);
-    Attach(*chart, outliers, x, y);
     MarkAsDots(*chart, differences);
-    if (flagged.isEmpty()) chart->legend()->markers(outliers).constFirst()->setVisible(false);
+    // Only when there are some: an empty series' hidden entry would still take legend room.
+    if (flagged.isEmpty())
+        delete outliers;
+    else
+        Attach(*chart, outliers, x, y);
     // Across the whole plot and above the points, so thousands of points never hide them.
     const auto across = [&](const char* name, QColor color, Qt::PenStyle style, double level) {
         auto* line = Line(name, color, style, 1);
@@ -174,8 +340,14 @@ std::unique_ptr<QChart> MakeResidualChart(const FitPlotData& data) {
         Attach(*chart, line, x, y);
         return line;
     };
-    across(kZeroSeries, Qt::black, Qt::SolidLine, 0);
-    if (data.s) {
+    // The zero line needs no legend entry: the axis says it.
+    auto* zero = new Segments(*chart, *differences, {QLineF(x->min(), 0, x->max(), 0)},
+                              QPen(Qt::black, 1), 0, kZeroLineName);
+    zero->setZValue(8);
+    AddErrorBars(*chart, data, *differences, true, x, y);
+    // The bands, where the curve has them, are the +-2s band made exact: the curve's own
+    // uncertainty is in them too.
+    if (data.s && data.bands.empty()) {
         const QColor band(0x2c, 0xa0, 0x2c);
         across(kBandSeries, band, Qt::DashLine, 2 * *data.s);
         auto* lower = across(kBandSeries, band, Qt::DashLine, -2 * *data.s);

@@ -2,6 +2,8 @@
 #include "app/fit_details/fit_details_tabs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -90,8 +92,9 @@ ResidualsTab BuildResidualsTab() {
     tab.page = splitter;
     tab.chart = NewChartView(
         "residualView", "Residual chart",
-        "Differences (calculated \u2212 reference) against the raw reading with the \u00b12s "
-        "band; point at a point to see its row, click it to select its line in the editor");
+        "Differences (calculated \u2212 reference) against the raw reading with the bands of "
+        "the curve (or \u00b12s); point at a point to see its row, click it to select its line in "
+        "the editor");
     auto* side = new QWidget;
     side->setMinimumWidth(170);
     auto* sideLayout = new QVBoxLayout(side);
@@ -100,8 +103,10 @@ ResidualsTab BuildResidualsTab() {
                          "Select an entry to see its row and its line in the editor");
     tab.outliers->setWordWrap(true);
     tab.outliers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* label = Buddy("Suspected ou&tliers, where |standardized residual| > 3:", tab.outliers);
+    auto* label = Buddy(kOutliersLabel, tab.outliers);
     label->setWordWrap(true);
+    label->setObjectName("outliersLabel");
+    tab.outliersLabel = label;
     tab.pointInfo = Named(new QLabel("Point at a point of the chart to see its row."), "pointInfo");
     tab.pointInfo->setWordWrap(true);
     tab.pointInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -126,6 +131,32 @@ EvidenceTab BuildEvidenceTab() {
     auto* content = new QWidget;
     scroll->setWidget(content);
     auto* layout = new QVBoxLayout(content);
+    tab.known = new QWidget;
+    tab.known->setObjectName("knownFit");
+    auto* knownLayout = new QVBoxLayout(tab.known);
+    knownLayout->setContentsMargins(0, 0, 0, 0);
+    tab.knownCoefficients = NewTable(
+        "knownCoefficientTable",
+        {"Coefficient", "Value", "u (known)", "u (scaled by \u03c7\u00b2/\u03bd)"},
+        "The coefficients of the fit with the known uncertainties of the points; their standard "
+        "uncertainties from the known uncertainties, and scaled by the scatter");
+    tab.knownStatistics = NewTable("knownStatisticsTable", {"Statistic", "Value"},
+                                   "The method and the \u03c7\u00b2 check of the data against "
+                                   "the model and their uncertainties");
+    tab.knownStatistics->setSelectionMode(QAbstractItemView::NoSelection);
+    tab.knownStatistics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tab.knownMessage = Named(new QLabel, "knownMessage");
+    tab.knownMessage->setWordWrap(true);
+    tab.knownMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    knownLayout->addWidget(
+        Buddy("Fit with known uncertainties (used by Evaluate, Inverse and the bands):",
+              tab.knownCoefficients));
+    knownLayout->addWidget(tab.knownCoefficients);
+    knownLayout->addWidget(tab.knownStatistics);
+    knownLayout->addWidget(tab.knownMessage);
+    knownLayout->addSpacing(8);
+    tab.known->setVisible(false);
+    layout->addWidget(tab.known);
     tab.coefficients = NewTable(
         "coefficientTable", {"Coefficient", "Report", "Exact", "u (standard)", "Trust digits"},
         "The report's coefficients against the exact least-squares values, with their standard "
@@ -144,8 +175,9 @@ EvidenceTab BuildEvidenceTab() {
     layout->addWidget(tab.statistics);
     layout->addWidget(tab.message);
     layout->addStretch(1);
-    FitTableHeight(*tab.coefficients);
-    FitTableHeight(*tab.statistics);
+    for (QTableWidget* table :
+         {tab.knownCoefficients, tab.knownStatistics, tab.coefficients, tab.statistics})
+        FitTableHeight(*table);
     return tab;
 }
 
@@ -153,10 +185,9 @@ OrdersTab BuildOrdersTab() {
     OrdersTab tab{};
     tab.page = new QWidget;
     auto* layout = new QVBoxLayout(tab.page);
-    tab.table =
-        NewTable("orderTable", {"Order", "\u03bd", "s", "Adj. R\u00b2", "Max |diff.|", "F", "p"},
-                 "Orders 1 to 5; the recommended one is the lowest from which a further "
-                 "term is no longer significant at 5 %");
+    tab.table = NewTable("orderTable", OrderHeaders(false),
+                         "Orders 1 to 5; the recommended one is the lowest from which a further "
+                         "term is no longer significant at 5 %");
     tab.useOrder = Named(new QPushButton("&Use this order"), "useOrderButton",
                          "Select the highlighted order in the main window's order list and "
                          "calculate");
@@ -170,6 +201,96 @@ OrdersTab BuildOrdersTab() {
     layout->addWidget(tab.table);
     layout->addLayout(row);
     layout->addStretch(1);
+    return tab;
+}
+
+QStringList OrderHeaders(bool known) {
+    if (known) return {"Order", "\u03bd", "\u03c7\u00b2", "P(\u03c7\u00b2\u2265)", "D", "p"};
+    return {"Order", "\u03bd", "s", "Adj. R\u00b2", "Max |diff.|", "F", "p"};
+}
+
+UncertaintyTab BuildUncertaintyTab() {
+    UncertaintyTab tab{};
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    tab.page = scroll;
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* grid = new QGridLayout(content);
+    const auto field = [](const char* name, const QString& tip) {
+        auto* edit = Named(new QLineEdit, name, tip);
+        edit->setMinimumWidth(70);
+        return edit;
+    };
+    tab.reference = Named(new QComboBox, "referenceKind",
+                          "How the standard uncertainties u(y) of the reference values are given");
+    tab.reference->addItems({"none: from the scatter of the points",
+                             "constant U and/or relative part R",
+                             "one value per data point from a file"});
+    tab.ref = field("uRefField", "u(y) the same for every point");
+    tab.relative = field("uRelField",
+                         "u(y) relative to |y|: u = \u221a(U\u00b2 + (R\u00b7|y|)\u00b2) when both "
+                         "are given");
+    tab.file = field("uFileField",
+                     "One line per data point in the order of the data lines: u_ref [u_raw]; "
+                     "\";\" comments and empty lines are skipped");
+    tab.browse =
+        Named(new QPushButton("&Browse\u2026"), "uFileButton", "Choose the file of u(y) values");
+    tab.common = field("uCommonField",
+                       "The reference standard's own uncertainty, the same for every point: "
+                       "carried whole into every reading, never averaged down");
+    tab.raw = field("uRawField", "u(x) of every raw reading (a file's u_raw wins on its lines)");
+    tab.reading = field("uReadingField",
+                        "The standard uncertainty of a new raw reading (Evaluate) or of a "
+                        "reference value Y (Inverse)");
+    tab.studentT = Named(new QCheckBox("&k from Student's t (95 %)"), "studentTBox",
+                         "k from Student's t at 95 % for the effective degrees of freedom, "
+                         "else k = 2; the coverage is stated either way");
+    tab.apply = Named(new QPushButton("&Apply"), "applyUncertaintiesButton",
+                      "Fit again with these uncertainties and update every tab");
+    tab.message = Named(new QLabel, "uncertaintyMessage");
+    tab.message->setWordWrap(true);
+    tab.message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    tab.inverse =
+        field("inverseField", "A reference value Y; shows the raw reading that gives it, \u00b1 U");
+    tab.inverseResult = Named(new QLabel, "inverseResult");
+    tab.inverseResult->setWordWrap(true);
+    tab.inverseResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    grid->addWidget(Buddy("u(&y) of the reference values:", tab.reference), 0, 0);
+    grid->addWidget(tab.reference, 0, 1, 1, 3);
+    grid->addWidget(new QLabel("U (constant):"), 1, 0);
+    grid->addWidget(tab.ref, 1, 1);
+    grid->addWidget(new QLabel("R (relative):"), 1, 2);
+    grid->addWidget(tab.relative, 1, 3);
+    grid->addWidget(new QLabel("File:"), 2, 0);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(tab.file, 1);
+    fileRow->addWidget(tab.browse);
+    grid->addLayout(fileRow, 2, 1, 1, 3);
+    grid->addWidget(Buddy("U_co&mmon:", tab.common), 3, 0);
+    grid->addWidget(tab.common, 3, 1);
+    grid->addWidget(Buddy("u(x) of the raw readin&gs:", tab.raw), 3, 2);
+    grid->addWidget(tab.raw, 3, 3);
+    grid->addWidget(Buddy("u of a ne&w reading or Y:", tab.reading), 4, 0);
+    grid->addWidget(tab.reading, 4, 1);
+    auto* applyRow = new QHBoxLayout;
+    applyRow->addWidget(tab.studentT);
+    applyRow->addStretch(1);
+    applyRow->addWidget(tab.apply);
+    grid->addLayout(applyRow, 4, 2, 1, 2);
+    grid->addWidget(tab.message, 5, 0, 1, 4);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(line, 6, 0, 1, 4);
+    grid->addWidget(Buddy("&Inverse: reference value Y:", tab.inverse), 7, 0);
+    grid->addWidget(tab.inverse, 7, 1);
+    grid->addWidget(tab.inverseResult, 8, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(9, 1);
     return tab;
 }
 

@@ -11,6 +11,7 @@
 
 class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -23,9 +24,14 @@ namespace vemtra {
 
 QChartView* BuildCurveTab();
 
+// The outlier list's label for the fit without known uncertainties.
+inline constexpr const char* kOutliersLabel =
+    "Suspected ou&tliers, where |standardized residual| > 3:";
+
 struct ResidualsTab {
     QWidget* page;
     QChartView* chart;
+    QLabel* outliersLabel;  // names the rule the list follows
     QListWidget* outliers;
     QLabel* pointInfo;
 };
@@ -33,6 +39,11 @@ ResidualsTab BuildResidualsTab();
 
 struct EvidenceTab {
     QWidget* page;
+    // The fit with known uncertainties, on top and shown only when one is applied.
+    QWidget* known;
+    QTableWidget* knownCoefficients;
+    QTableWidget* knownStatistics;
+    QLabel* knownMessage;
     QTableWidget* coefficients;
     QTableWidget* statistics;
     QLabel* message;  // below the tables, so its text never moves them
@@ -45,6 +56,29 @@ struct OrdersTab {
     QPushButton* useOrder;
 };
 OrdersTab BuildOrdersTab();
+// The order table's headers: the F-test's, or the chi^2 difference test's when the
+// uncertainties are known.
+QStringList OrderHeaders(bool known);
+
+// The known uncertainties of the points and of a new reading, applied together, and the
+// inverse use of the curve.
+struct UncertaintyTab {
+    QWidget* page;
+    QComboBox* reference;  // none, constant and/or relative, one per point from a file
+    QLineEdit* ref;
+    QLineEdit* relative;
+    QLineEdit* file;
+    QPushButton* browse;
+    QLineEdit* common;
+    QLineEdit* raw;
+    QLineEdit* reading;
+    QCheckBox* studentT;
+    QPushButton* apply;
+    QLabel* message;
+    QLineEdit* inverse;
+    QLabel* inverseResult;
+};
+UncertaintyTab BuildUncertaintyTab();
 
 struct EvaluateRow {
     QBoxLayout* layout;

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/fit_details/known_fit_text.h"
 #include "core/number_format.h"
+#include "core/quantity_units.h"
 #include "core/typed_reading.h"
 #include "core/value_uncertainty.h"
 
@@ -89,7 +91,7 @@ std::vector<std::vector<std::string>> StatisticsRows(const std::vector<std::stri
 }
 
 QString EvaluationText(const std::optional<FitEvidence>& evidence, const QString& typed,
-                       bool extrapolate) {
+                       bool extrapolate, const std::string& unit) {
     // Read as the command line reads its readings; a character 8 bits cannot hold is no digit.
     const TypedReading reading = ReadTypedReading(typed.toLatin1().toStdString());
     if (reading.kind == TypedReading::Empty)
@@ -102,11 +104,37 @@ QString EvaluationText(const std::optional<FitEvidence>& evidence, const QString
     if (!result.prediction) return "Cannot evaluate: " + Q(result.refusal) + '.';
     const Prediction& p = *result.prediction;
     // The words and rounding of vemtra-calc --evaluate, with the signs a window can show.
-    return Q(ValueWithUncertaintyText(p.value, p.expanded, " \u00b1 ") + "  (U, " +
+    return Q(Suffixed(ValueWithUncertaintyText(p.value, p.expanded, " \u00b1 "), unit) + "  (U, " +
              CoverageText(p.k, p.nu, "\u03bd") +
              "; u(curve) = " + SignificantText(p.curveUncertainty, 2) +
              ", u(prediction) = " + SignificantText(p.predictionUncertainty, 2) + ")" +
              (p.extrapolated ? ", extrapolated" : ""));
+}
+
+QString BudgetEvaluationText(const ReadingCurve& curve, const QString& typed, long double uReading,
+                             bool extrapolate, const std::string& unit, CoverageRule rule) {
+    const TypedReading reading = ReadTypedReading(typed.toLatin1().toStdString());
+    if (reading.kind == TypedReading::Empty)
+        return "Cannot evaluate: " + Q(reading.refusal) +
+               ". Type a raw reading to see its value with its expanded uncertainty.";
+    if (reading.kind != TypedReading::Value)
+        return "Cannot evaluate: " + Q(reading.refusal) + ". Type a raw reading such as 1234.5.";
+    const BudgetResult result = ReadingAt(curve, reading.value, uReading, extrapolate, rule);
+    if (!result.budget) return "Cannot evaluate: " + Q(result.refusal) + '.';
+    return Q(ReadingText(*result.budget, unit));
+}
+
+QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, long double uY,
+                              const std::string& rawUnit, CoverageRule rule) {
+    const TypedReading value = ReadTypedReading(typed.toLatin1().toStdString());
+    if (value.kind == TypedReading::Empty)
+        return "Type a reference value Y to see the raw reading that gives it, with its "
+               "expanded uncertainty.";
+    if (value.kind != TypedReading::Value)
+        return "Cannot invert: " + Q(value.refusal) + ". Type a reference value such as 20.5.";
+    const BudgetResult result = RawReadingFor(curve, value.value, uY, rule);
+    if (!result.budget) return "Cannot invert: " + Q(result.refusal) + '.';
+    return Q(InverseText(*result.budget, rawUnit));
 }
 
 }  // namespace vemtra

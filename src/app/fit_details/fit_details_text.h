@@ -17,6 +17,7 @@
 
 #include "app/fit_details/fit_plot_data.h"
 #include "core/fit_evidence.h"
+#include "core/reading_curve.h"
 
 namespace vemtra {
 
@@ -43,8 +44,20 @@ QString OrderMarksText(int order, int recommended, int inUse);
 std::vector<std::vector<std::string>> StatisticsRows(const std::vector<std::string>& lines);
 
 // What the Evaluate field shows for text typed as a raw reading; outside the calibrated range
-// only when extrapolate is set, and then saying so.
+// only when extrapolate is set, and then saying so. The value and U carry the reference unit.
 QString EvaluationText(const std::optional<FitEvidence>& evidence, const QString& typed,
-                       bool extrapolate = false);
+                       bool extrapolate = false, const std::string& unit = {});
+
+// The same with the curve every reading uses once uncertainties are given: the value with U
+// and its budget term by term, the reading taken with its standard uncertainty uReading; k by
+// rule.
+QString BudgetEvaluationText(const ReadingCurve& curve, const QString& typed, long double uReading,
+                             bool extrapolate, const std::string& unit,
+                             CoverageRule rule = CoverageRule::K2);
+
+// What the Inverse field shows for a typed reference value Y with u(Y): the raw reading that
+// gives it on the curve, with U in the raw unit and its budget.
+QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, long double uY,
+                              const std::string& rawUnit, CoverageRule rule = CoverageRule::K2);
 
 }  // namespace vemtra

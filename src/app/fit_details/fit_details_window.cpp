@@ -2,6 +2,7 @@
 #include "app/fit_details/fit_details_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,9 +24,11 @@
 #include "app/fit_details/fit_details_text.h"
 #include "app/fit_details/fit_export.h"
 #include "app/fit_details/fit_formats.h"
+#include "app/fit_details/known_fit_text.h"
 #include "app/guarded_command.h"
 #include "core/evidence_text.h"
 #include "core/platform_error.h"
+#include "core/report.h"
 
 namespace vemtra {
 namespace {
@@ -75,12 +78,14 @@ FitDetailsWindow::FitDetailsWindow(FitSource& source, Dialogs& dialogs, QWidget*
     residuals_ = BuildResidualsTab();
     evidenceTab_ = BuildEvidenceTab();
     orders_ = BuildOrdersTab();
+    uncertainty_ = BuildUncertaintyTab();
     evaluate_ = BuildEvaluateRow();
     buttons_ = BuildButtonRow();
     tabs_->addTab(curveView_, "&Curve");
     tabs_->addTab(residuals_.page, "&Residuals");
     tabs_->addTab(evidenceTab_.page, "&Evidence");
     tabs_->addTab(orders_.page, "&Orders");
+    tabs_->addTab(uncertainty_.page, "U&ncertainties");
     layout->addWidget(status_);
     layout->addWidget(tabs_, 1);
     layout->addLayout(evaluate_.layout);
@@ -106,6 +111,15 @@ void FitDetailsWindow::Connect() {
     connect(orders_.useOrder, &QPushButton::clicked, this, &FitDetailsWindow::UseSelectedOrder);
     connect(orders_.table, &QTableWidget::itemSelectionChanged, this,
             [this] { orders_.useOrder->setEnabled(!orders_.table->selectedItems().isEmpty()); });
+    connect(uncertainty_.reference, &QComboBox::currentIndexChanged, this,
+            [this] { ShowReferenceKind(); });
+    connect(uncertainty_.browse, &QPushButton::clicked, this,
+            &FitDetailsWindow::ChooseUncertaintyFile);
+    connect(uncertainty_.apply, &QPushButton::clicked, this, &FitDetailsWindow::ApplyUncertainties);
+    for (QLineEdit* field : {uncertainty_.ref, uncertainty_.relative, uncertainty_.file,
+                             uncertainty_.common, uncertainty_.raw, uncertainty_.reading})
+        connect(field, &QLineEdit::returnPressed, this, &FitDetailsWindow::ApplyUncertainties);
+    connect(uncertainty_.inverse, &QLineEdit::textChanged, this, [this] { ShowInverse(); });
     connect(evaluate_.field, &QLineEdit::textChanged, this, [this] { ShowEvaluation(); });
     connect(evaluate_.extrapolate, &QCheckBox::toggled, this, [this] { ShowEvaluation(); });
     connect(buttons_.savePlots, &QPushButton::clicked, this, &FitDetailsWindow::SavePlots);
@@ -121,6 +135,17 @@ void FitDetailsWindow::Connect() {
                               evidenceTab_.statistics,
                               orders_.table,
                               orders_.useOrder,
+                              uncertainty_.reference,
+                              uncertainty_.ref,
+                              uncertainty_.relative,
+                              uncertainty_.file,
+                              uncertainty_.browse,
+                              uncertainty_.common,
+                              uncertainty_.raw,
+                              uncertainty_.reading,
+                              uncertainty_.studentT,
+                              uncertainty_.apply,
+                              uncertainty_.inverse,
                               evaluate_.field,
                               evaluate_.extrapolate,
                               buttons_.savePlots,
@@ -128,6 +153,7 @@ void FitDetailsWindow::Connect() {
                               buttons_.print,
                               buttons_.close};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    ShowReferenceKind();
 }
 
 void FitDetailsWindow::Present() {
@@ -147,9 +173,9 @@ void FitDetailsWindow::Refresh() {
     if (stale_) return;
     run_ = source_.lastRun();
     inputPath_ = source_.inputPath();
+    units_ = source_.quantityUnits();
     evidence_.reset();
     evidenceError_.clear();
-    data_ = {};
     if (run_) {
         try {
             evidence_ = ComputeEvidence(*run_);
@@ -158,8 +184,8 @@ void FitDetailsWindow::Refresh() {
         } catch (const std::bad_alloc&) {
             evidenceError_ = kOutOfMemory;
         }
-        data_ = MakePlotData(*run_, evidence_ ? &*evidence_ : nullptr);
     }
+    FitKnown();
     setWindowTitle(DetailsTitle(inputPath_));
     status_->setText(run_ ? QString() : QString(kNoReport));
     status_->setVisible(!run_);
@@ -171,6 +197,113 @@ void FitDetailsWindow::Refresh() {
     ShowEvidence();
     ShowOrders();
     ShowEvaluation();
+    ShowInverse();
+}
+
+void FitDetailsWindow::FitKnown() {
+    known_.reset();
+    readingCurve_ = {};
+    data_ = {};
+    choiceRefusal_ = choice_.refusal;
+    if (!run_) return;
+    const long double offset = run_->offset ? kMeOffset : 0.0L;
+    try {
+        if (choice_.spec) {
+            KnownUncertaintyFit fit =
+                FitWithKnownUncertainties(run_->points, run_->order, *choice_.spec);
+            if (fit.error.empty())
+                known_ = std::move(fit);
+            else
+                choiceRefusal_ = Q(fit.error);
+        }
+        readingCurve_ = CurveForReadings(run_->points, run_->order, offset,
+                                         known_ ? &*known_ : nullptr, choice_.common);
+    } catch (const PlatformError& error) {
+        known_.reset();
+        choiceRefusal_ = QFile::decodeName(error.what());
+        readingCurve_.unavailable = error.what();
+    } catch (const std::bad_alloc&) {
+        known_.reset();
+        choiceRefusal_ = kOutOfMemory;
+        readingCurve_.unavailable = kOutOfMemory;
+    }
+    data_ = MakePlotData(*run_, evidence_ ? &*evidence_ : nullptr);
+    if (known_) UseKnownFit(data_, *run_, *known_);
+    AddBands(data_, readingCurve_, choice_.reading, choice_.rule);
+    NameAxes(data_, units_);
+
+    QString message;
+    if (known_) {
+        message = Q(KnownSummary(*known_));
+    } else if (!choiceRefusal_.isEmpty()) {
+        message =
+            "Not applied: " + choiceRefusal_ + ". The fit without known uncertainties is shown.";
+    } else if (choice_.Asks()) {
+        message = QStringLiteral(
+                      "Applied to the fit without known u(y): U_common = %1, u of a new "
+                      "reading = %2%3.")
+                      .arg(NumberText(static_cast<double>(choice_.common)),
+                           NumberText(static_cast<double>(choice_.reading)),
+                           choice_.rule == CoverageRule::StudentT95
+                               ? QStringLiteral(", k from Student's t at 95 %")
+                               : QString());
+    } else {
+        message = "No known uncertainties applied: U comes from the scatter of the points.";
+    }
+    uncertainty_.message->setText(message);
+    uncertainty_.message->setStyleSheet(
+        !known_ && !choiceRefusal_.isEmpty() ? "color: #b00000; font-weight: bold" : "");
+}
+
+void FitDetailsWindow::ApplyUncertainties() {
+    Guarded([this] {
+        UncertaintyFields fields;
+        fields.reference =
+            static_cast<UncertaintyFields::Reference>(uncertainty_.reference->currentIndex());
+        fields.ref = uncertainty_.ref->text();
+        fields.relative = uncertainty_.relative->text();
+        fields.file = uncertainty_.file->text();
+        fields.common = uncertainty_.common->text();
+        fields.raw = uncertainty_.raw->text();
+        fields.reading = uncertainty_.reading->text();
+        fields.studentT = uncertainty_.studentT->isChecked();
+        try {
+            choice_ = ReadUncertaintyChoice(fields);
+        } catch (const PlatformError& error) {
+            choice_ = {};
+            choice_.refusal = QFile::decodeName(error.what());
+        }
+        FitKnown();
+        ShowCharts();
+        ShowEvidence();
+        ShowOrders();
+        ShowEvaluation();
+        ShowInverse();
+    });
+}
+
+void FitDetailsWindow::ChooseUncertaintyFile() {
+    Guarded([this] {
+        FileDialogSettings settings;
+        settings.filter = "Uncertainties (*.U *.u *.txt);;All files (*)";
+        settings.fileMustExist = true;
+        if (!inputPath_.isEmpty()) {
+            settings.initialFolder = QFileInfo(inputPath_).path();
+            settings.fileName = inputPath_ + ".U";
+        }
+        const std::optional<QString> chosen = dialogs_.OpenFile(settings);
+        if (!chosen) return;
+        uncertainty_.file->setText(*chosen);
+        uncertainty_.reference->setCurrentIndex(UncertaintyFields::File);
+    });
+}
+
+void FitDetailsWindow::ShowReferenceKind() {
+    const int kind = uncertainty_.reference->currentIndex();
+    uncertainty_.ref->setEnabled(kind == UncertaintyFields::Constant);
+    uncertainty_.relative->setEnabled(kind == UncertaintyFields::Constant);
+    uncertainty_.file->setEnabled(kind == UncertaintyFields::File);
+    uncertainty_.browse->setEnabled(kind == UncertaintyFields::File);
 }
 
 void FitDetailsWindow::ShowCharts() {
@@ -194,8 +327,18 @@ void FitDetailsWindow::ShowCharts() {
         item->setData(Qt::UserRole, i);
         residuals_.outliers->addItem(item);
     }
-    if (residuals_.outliers->count() == 0)
-        residuals_.outliers->addItem(evidence_ ? "none" : "not known: no evidence");
+    // The weighted fit flags by its own rule, which the label then names.
+    QString label = kOutliersLabel;
+    QString none = evidence_ ? "none" : "not known: no evidence";
+    if (known_ && known_->outliers) {
+        label = "Suspected ou&tliers (" + Q(known_->outliers->rule) + "):";
+        none = "none";
+    } else if (known_) {
+        label = "Suspected ou&tliers:";
+        none = "not checked for a distance regression";
+    }
+    residuals_.outliersLabel->setText(label);
+    if (residuals_.outliers->count() == 0) residuals_.outliers->addItem(none);
 }
 
 // Pointing shows the nearest point's row, clicking also selects its line in the editor; the
@@ -266,19 +409,35 @@ void FitDetailsWindow::ShowEvidence() {
     FitTableHeight(coefficients);
     FitTableHeight(statistics);
     evidenceTab_.message->setText(message);
+
+    evidenceTab_.known->setVisible(known_.has_value());
+    evidenceTab_.knownCoefficients->setRowCount(0);
+    evidenceTab_.knownStatistics->setRowCount(0);
+    evidenceTab_.knownMessage->clear();
+    if (!known_) return;
+    FillTable(*evidenceTab_.knownCoefficients, KnownCoefficientRows(*known_));
+    FillTable(*evidenceTab_.knownStatistics, KnownStatisticsRows(*known_));
+    evidenceTab_.knownMessage->setText(Q(KnownVerdict(*known_)));
+    const bool warned = known_->consistent && !*known_->consistent;
+    evidenceTab_.knownMessage->setStyleSheet(warned ? "color: #b00000; font-weight: bold" : "");
 }
 
 void FitDetailsWindow::ShowOrders() {
     QTableWidget& table = *orders_.table;
     table.setRowCount(0);
     orders_.useOrder->setEnabled(false);
-    if (!evidence_) return;
-    FillTable(table, OrderRows(*evidence_));
-    const int recommended = evidence_->orders.recommended;
+    // With known uncertainties the chi^2 difference test takes the F-test's place.
+    const bool known = known_.has_value();
+    const QStringList headers = OrderHeaders(known);
+    table.setColumnCount(static_cast<int>(headers.size()));
+    table.setHorizontalHeaderLabels(headers);
+    if (!evidence_ && !known) return;
+    FillTable(table, known ? KnownOrderRows(known_->orders) : OrderRows(*evidence_));
+    const int recommended = known ? known_->orders.recommended : evidence_->orders.recommended;
     const int inUse = run_->order;
-    const auto& rows = evidence_->orders.rows;
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const int order = rows[static_cast<std::size_t>(r)].order;
+    const std::vector<int> orders = RowOrders();
+    for (int r = 0; r < static_cast<int>(orders.size()); ++r) {
+        const int order = orders[static_cast<std::size_t>(r)];
         QTableWidgetItem* item = table.item(r, 0);
         item->setText(OrderLabel(order, recommended, inUse));
         item->setToolTip(OrderMarksText(order, recommended, inUse));
@@ -293,16 +452,41 @@ void FitDetailsWindow::ShowOrders() {
     table.resizeColumnsToContents();
 }
 
+std::vector<int> FitDetailsWindow::RowOrders() const {
+    std::vector<int> orders;
+    if (known_) {
+        for (const WeightedOrderRow& row : known_->orders.rows) orders.push_back(row.order);
+    } else if (evidence_) {
+        for (const OrderRow& row : evidence_->orders.rows) orders.push_back(row.order);
+    }
+    return orders;
+}
+
 void FitDetailsWindow::ShowEvaluation() {
-    evaluate_.result->setText(
-        EvaluationText(evidence_, evaluate_.field->text(), evaluate_.extrapolate->isChecked()));
+    const QString typed = evaluate_.field->text();
+    const bool extrapolate = evaluate_.extrapolate->isChecked();
+    const std::string& unit = units_.reference.unit;
+    // Given uncertainties change the budget; without them the words stay those of --evaluate.
+    if (run_ && (known_ || choice_.Asks()))
+        evaluate_.result->setText(BudgetEvaluationText(readingCurve_, typed, choice_.reading,
+                                                       extrapolate, unit, choice_.rule));
+    else
+        evaluate_.result->setText(EvaluationText(evidence_, typed, extrapolate, unit));
+}
+
+void FitDetailsWindow::ShowInverse() {
+    uncertainty_.inverseResult->setText(
+        run_ ? InverseEvaluationText(readingCurve_, uncertainty_.inverse->text(), choice_.reading,
+                                     units_.raw.unit, choice_.rule)
+             : QString());
 }
 
 void FitDetailsWindow::UseSelectedOrder() {
     const QList<QTableWidgetItem*> selected = orders_.table->selectedItems();
-    if (selected.isEmpty() || !evidence_) return;
-    const int row = selected.constFirst()->row();
-    source_.selectOrderAndCalculate(evidence_->orders.rows.at(static_cast<std::size_t>(row)).order);
+    const std::vector<int> orders = RowOrders();
+    if (selected.isEmpty()) return;
+    const auto row = static_cast<std::size_t>(selected.constFirst()->row());
+    if (row < orders.size()) source_.selectOrderAndCalculate(orders[row]);
 }
 
 std::optional<QString> FitDetailsWindow::AskFileName(const QString& filter,
@@ -339,7 +523,13 @@ void FitDetailsWindow::ExportDetails() {
 void FitDetailsWindow::PrintDetails() {
     Guarded([this] {
         std::vector<std::string> lines;
-        if (evidence_) lines = EvidenceAndOrderLines(*evidence_);
+        if (known_) {
+            lines = KnownFitLines(*known_);
+            lines.emplace_back();
+        }
+        if (evidence_)
+            for (std::string& line : EvidenceAndOrderLines(*evidence_))
+                lines.push_back(std::move(line));
         vemtra::PrintDetails(data_, PictureCaption(inputPath_, data_.order), lines, dialogs_);
     });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/calibration_curve.h"
 #include "core/data_array.h"
 #include "core/report.h"
 
@@ -52,6 +53,44 @@ FitPlotData MakePlotData(const RunResult& run, const FitEvidence* evidence) {
     }
     if (evidence && evidence->statistics.s) data.s = static_cast<double>(*evidence->statistics.s);
     return data;
+}
+
+void UseKnownFit(FitPlotData& data, const RunResult& run, const KnownUncertaintyFit& fit) {
+    for (std::size_t i = 0; i < data.points.size() && i < run.points.size(); ++i) {
+        const FitPoint& p = run.points[i];
+        const long double calculated = CurveValue(fit.curve, p.x);
+        data.points[i].calculated = static_cast<double>(calculated);
+        data.points[i].difference = static_cast<double>(calculated - p.y);
+        data.points[i].outlier = false;
+    }
+    if (fit.outliers)
+        for (const std::size_t i : fit.outliers->flagged)
+            if (i < data.points.size()) data.points[i].outlier = true;
+    const long double shift = run.offset ? kMeOffset : 0.0L;
+    for (PlotPoint& c : data.curve)
+        c.calculated = c.reference = static_cast<double>(CurveValue(fit.curve, c.raw - shift));
+    data.uRef.assign(fit.uncertainties.ref.begin(), fit.uncertainties.ref.end());
+    data.method = fit.method;
+    data.s.reset();  // no scatter of an unweighted fit: the uncertainties are known
+    data.chiSquaredPerNu.reset();
+    if (fit.nu > 0) data.chiSquaredPerNu = static_cast<double>(fit.chiSquared / fit.nu);
+}
+
+void AddBands(FitPlotData& data, const ReadingCurve& curve, long double uReading,
+              CoverageRule rule) {
+    data.bands.clear();
+    // Short, for the legend: k is Student's t at 95 % for each abscissa's nu_eff.
+    data.bandRule = rule == CoverageRule::K2 ? "k = 2" : "k = t95";
+    for (const BandPoint& b : CurveBands(curve, kCurveSamples, uReading, rule))
+        data.bands.push_back({static_cast<double>(b.raw), static_cast<double>(b.value),
+                              static_cast<double>(b.confidence),
+                              static_cast<double>(b.prediction)});
+}
+
+void NameAxes(FitPlotData& data, const QuantityUnits& units) {
+    data.rawTitle = QuantityTitle(units.raw, "Raw reading");
+    data.referenceTitle = QuantityTitle(units.reference, "Reference value");
+    data.referenceUnit = units.reference.unit;
 }
 
 }  // namespace vemtra

@@ -8,10 +8,14 @@
 // differences -1, 1, 1, -1 and a curve from (0, 0) to (3, 12); with the evidence, s = sqrt(2)
 // and the residual band is +-2s.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/calculation_run.h"
 #include "core/fit_evidence.h"
+#include "core/known_uncertainty.h"
+#include "core/quantity_units.h"
+#include "core/reading_curve.h"
 
 namespace vemtra {
 
@@ -27,6 +31,14 @@ struct PlotPoint {
     bool outlier = false;   // suspected outlier by the evidence
 };
 
+// One abscissa of the bands: the curve and the half-widths of the confidence band of the curve
+// and of the prediction band of a single new measurement.
+struct PlotBand {
+    double raw = 0;  // as typed
+    double value = 0;
+    double confidence = 0, prediction = 0;
+};
+
 struct FitPlotData {
     int order = 0;
     bool offset = false;
@@ -34,9 +46,28 @@ struct FitPlotData {
     std::vector<PlotPoint> points;
     std::vector<PlotPoint> curve;  // raw and calculated only
     std::optional<double> s;       // the regression's residual standard deviation
+    std::vector<PlotBand> bands;   // empty when the curve has no uncertainty
+    std::string bandRule;          // the k of the bands in words: "k = 2"
+    std::vector<double> uRef;      // u(y) of every point when known, else empty
+    std::string method;            // "wls" or "gdr" for a fit with known uncertainties
+    std::optional<double> chiSquaredPerNu;
+    std::string rawTitle = "Raw reading", referenceTitle = "Reference value";
+    std::string referenceUnit;  // "" when none is named
 };
 
 // From a run that ended with its report; evidence may be null (then no s and no outliers).
 FitPlotData MakePlotData(const RunResult& run, const FitEvidence* evidence);
+
+// The weighted fit's curve, differences and suspected outliers in place of the report's (the
+// curve every reading and band then uses), with u(y) of every point. fit has no error.
+void UseKnownFit(FitPlotData& data, const RunResult& run, const KnownUncertaintyFit& fit);
+
+// Bands along the calibrated range of curve, kCurveSamples of them; none when the curve has no
+// uncertainty. uReading: the standard uncertainty of the new measurement's raw reading.
+void AddBands(FitPlotData& data, const ReadingCurve& curve, long double uReading,
+              CoverageRule rule);
+
+// The axis titles with the quantities and units the document names.
+void NameAxes(FitPlotData& data, const QuantityUnits& units);
 
 }  // namespace vemtra

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/calculation_run.h"
+#include "core/quantity_units.h"
 
 namespace vemtra {
 
@@ -19,6 +20,8 @@ class FitSource {
     // The file the editor's text was loaded from or saved to, as the main window's caption
     // names it; empty when the text has no file.
     virtual QString inputPath() const = 0;
+    // The quantities and units the last run's comment lines name; none given by default.
+    virtual QuantityUnits quantityUnits() const { return {}; }
     // The order (1..5) the last run was asked for, before a run with too few points lowered it.
     virtual int orderAsked() const = 0;
     // Selects order (1..5) in the order list and runs "calculate".
