@@ -344,9 +344,11 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
     switch (options.format) {
         case OutputFormat::Json: {
             FitJsonSource source{input, options.order, options.meOffset, status, &run, evidence};
+            // Units the input or the options name show in every document.
+            const QuantityUnits units = UnitsOf(run, options.rawUnit, options.refUnit);
+            source.units = &units;
             if (known != nullptr) {
                 source.weighted = known->fit ? &*known->fit : nullptr;
-                source.units = &known->units;
                 source.readings = BudgetReadings(options, *known);
                 for (const EvaluatedReading& reading : source.readings)
                     if (!reading.result.budget && status == kExitReport) status = kExitRefused;

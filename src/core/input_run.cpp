@@ -39,17 +39,14 @@ InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* ec
         return run;
     }
 
-<<<<<<< HEAD
-    for (std::size_t i = 0; i < document.size(); ++i) NoteQuantityLine(document.line(i), run.units);
-
-=======
     return RunDocument(document, order, offset, echo, keepMessages);
 }
 
 InputRun RunDocument(const CompactDocument& document, int order, bool offset, std::FILE* echo,
                      std::size_t keepMessages) {
     InputRun run;
->>>>>>> hcert
+    for (std::size_t i = 0; i < document.size(); ++i) NoteQuantityLine(document.line(i), run.units);
+
     // A freshly started window: nothing in the pane, the order item as asked.
     HeadlessHost host(document, order - 1, offset, echo, keepMessages);
     try {

@@ -133,19 +133,20 @@ TEST_F(FitUncertainties, ConstantUOfTheIsoLine) {
     Part<QLineEdit>("evaluateField")->setText("3.5");
     EXPECT_TRUE(
         Text("evaluateResult")
-            .startsWith("8.02 \u00b1 0.41 (U, k = 2, coverage 95.4 % at \u03bd_eff = \u221e)"))
+            .startsWith("Reading 3.5: 8.02 +/- 0.41 (U, k = 2, about 95 % at nu_eff = infinite)"))
         << Text("evaluateResult").toStdString();
     Apply(1, "0.5", {}, {}, "0.1");
-    EXPECT_TRUE(Text("evaluateResult").startsWith("8.02 \u00b1 0.54 (U, k = 2"))
+    EXPECT_TRUE(Text("evaluateResult").startsWith("Reading 3.5: 8.02 +/- 0.54 (U, k = 2"))
         << Text("evaluateResult").toStdString();
-    EXPECT_TRUE(
-        Text("evaluateResult").contains("budget u: curve 0.2, reading 0.18, common 0, scatter 0"))
+    EXPECT_TRUE(Text("evaluateResult")
+                    .contains(QRegularExpression("reading +\\|P'\\(x0\\)\\| u\\(x0\\) +0\\.17571")))
         << Text("evaluateResult").toStdString();
 
     // Inverse: Y = 10.5 with u(Y) = 0.5 gives x = 4.913, u(x) = 0.322.
     Apply(1, "0.5", {}, {}, "0.5");
     Part<QLineEdit>("inverseField")->setText("10.5");
-    EXPECT_TRUE(Text("inverseResult").startsWith("raw reading 4.91 \u00b1 0.64 (U, k = 2"))
+    EXPECT_TRUE(
+        Text("inverseResult").startsWith("Reference 10.5: raw reading 4.91 +/- 0.64 (U, k = 2"))
         << Text("inverseResult").toStdString();
     Part<QLineEdit>("inverseField")->setText("99");
     EXPECT_TRUE(Text("inverseResult").startsWith("Cannot invert: "))
@@ -247,7 +248,8 @@ TEST_F(FitUncertainties, UnitsOfTheDocumentAndBandsOfTheUnweightedFit) {
         << Text("evaluateResult").toStdString();
     Part<QLineEdit>("inverseField")->setText("10.5");
     EXPECT_TRUE(Text("inverseResult")
-                    .contains(QRegularExpression("^raw reading 4\\.9\\d* \u00b1 [0-9.]+ mV \\(U")))
+                    .contains(QRegularExpression(
+                        "^Reference 10.5: raw reading 4\\.9\\d* \\+/- [0-9.]+ mV \\(U")))
         << Text("inverseResult").toStdString();
 
     // The unweighted fit's bands: the confidence band inside the prediction band, around the
@@ -266,7 +268,7 @@ TEST_F(FitUncertainties, UnitsOfTheDocumentAndBandsOfTheUnweightedFit) {
     // k from Student's t: the curve and scatter terms share nu = 4, so k = t(0.975, 4) = 2.776.
     Part<QCheckBox>("studentTBox")->setChecked(true);
     Part<QPushButton>("applyUncertaintiesButton")->click();
-    EXPECT_TRUE(Text("evaluateResult").contains("(U, k = 2.776, coverage 95 % at \u03bd_eff = 4)"))
+    EXPECT_TRUE(Text("evaluateResult").contains("(U, k = 2.776, about 95 % at nu_eff = 4)"))
         << Text("evaluateResult").toStdString();
     EXPECT_TRUE(Text("inverseResult").contains("k = 2.776")) << Text("inverseResult").toStdString();
     EXPECT_EQ(Series(Chart("curveView"), kConfidenceName).value(0)->name(), "Confidence (k = t95)");
@@ -277,7 +279,8 @@ TEST_F(FitUncertainties, UnitsOfTheDocumentAndBandsOfTheUnweightedFit) {
     ClickCalculate();
     EXPECT_EQ(AxisTitle(Chart("curveView"), Qt::Vertical), "Reference value");
     EXPECT_TRUE(Text("inverseResult")
-                    .contains(QRegularExpression("^raw reading 4\\.9\\d* \u00b1 [0-9.]+ \\(U")))
+                    .contains(QRegularExpression(
+                        "^Reference 10.5: raw reading 4\\.9\\d* \\+/- [0-9.]+ \\(U")))
         << Text("inverseResult").toStdString();
 }
 
@@ -305,11 +308,13 @@ TEST_F(FitUncertainties, ExportsCarryBandsAndErrorBars) {
     text.start("pdftotext", {"-layout", Path("details.pdf"), "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(words.contains("Fit with known uncertainties")) << words.toStdString();
-    EXPECT_TRUE(
-        words.contains(QRegularExpression("A\\[1\\]\\s+1\\.757142857142857143\\s+0\\.119523")))
+    // The words of vemtra-calc --evidence with --u-ref.
+    EXPECT_TRUE(words.contains("Calibration with known uncertainties: weighted least squares"))
         << words.toStdString();
-    EXPECT_LT(words.indexOf("Fit with known uncertainties"), words.indexOf("Fit evidence"));
+    EXPECT_TRUE(words.contains(
+        QRegularExpression("A\\[1\\]\\s+1\\.75714285714285714296e\\+00\\s+1\\.195229e-01")))
+        << words.toStdString();
+    EXPECT_LT(words.indexOf("Calibration with known uncertainties"), words.indexOf("Fit evidence"));
 }
 
 }  // namespace

@@ -5,12 +5,24 @@
 #include <QFileInfo>
 
 #include "app/fit_details/known_fit_text.h"
+#include "core/evaluated_reading.h"
 #include "core/number_format.h"
 #include "core/quantity_units.h"
+#include "core/reading_budget_text.h"
 #include "core/typed_reading.h"
 #include "core/value_uncertainty.h"
 
 namespace vemtra {
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text.append(text.empty() ? "" : "\n").append(line);
+    return text;
+}
+
+}  // namespace
+
 namespace {
 
 QString Q(const std::string& text) {
@@ -119,9 +131,14 @@ QString BudgetEvaluationText(const ReadingCurve& curve, const QString& typed, lo
                ". Type a raw reading to see its value with its expanded uncertainty.";
     if (reading.kind != TypedReading::Value)
         return "Cannot evaluate: " + Q(reading.refusal) + ". Type a raw reading such as 1234.5.";
-    const BudgetResult result = ReadingAt(curve, reading.value, uReading, extrapolate, rule);
-    if (!result.budget) return "Cannot evaluate: " + Q(result.refusal) + '.';
-    return Q(ReadingText(*result.budget, unit));
+    const EvaluatedReading evaluated =
+        EvaluateReading(curve, ReadingDirection::Forward, typed.toStdString(), reading.value,
+                        uReading, extrapolate, rule);
+    if (!evaluated.result.budget) return "Cannot evaluate: " + Q(evaluated.result.refusal) + '.';
+    QuantityUnits units;
+    units.reference.unit = unit;
+    // The words and rounding of vemtra-calc --evaluate with its uncertainty options.
+    return Q(Joined(ReadingBudgetLines(evaluated, units)));
 }
 
 QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, long double uY,
@@ -132,9 +149,13 @@ QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, l
                "expanded uncertainty.";
     if (value.kind != TypedReading::Value)
         return "Cannot invert: " + Q(value.refusal) + ". Type a reference value such as 20.5.";
-    const BudgetResult result = RawReadingFor(curve, value.value, uY, rule);
-    if (!result.budget) return "Cannot invert: " + Q(result.refusal) + '.';
-    return Q(InverseText(*result.budget, rawUnit));
+    const EvaluatedReading evaluated = EvaluateReading(
+        curve, ReadingDirection::Inverse, typed.toStdString(), value.value, uY, false, rule);
+    if (!evaluated.result.budget) return "Cannot invert: " + Q(evaluated.result.refusal) + '.';
+    QuantityUnits units;
+    units.raw.unit = rawUnit;
+    // The words and rounding of vemtra-calc --inverse.
+    return Q(Joined(ReadingBudgetLines(evaluated, units)));
 }
 
 }  // namespace vemtra

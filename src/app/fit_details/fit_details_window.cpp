@@ -27,6 +27,7 @@
 #include "app/fit_details/known_fit_text.h"
 #include "app/guarded_command.h"
 #include "core/evidence_text.h"
+#include "core/known_uncertainty_text.h"
 #include "core/platform_error.h"
 #include "core/report.h"
 
@@ -515,7 +516,8 @@ void FitDetailsWindow::ExportDetails() {
         const std::optional<QString> chosen = AskFileName(ExportFilter(), exportExtension_);
         if (!chosen) return;
         if (ExportKindOf(*chosen)) exportExtension_ = QFileInfo(*chosen).suffix().toLower();
-        ExportFile({*run_, evidence_ ? &*evidence_ : nullptr, inputPath_, source_.orderAsked()},
+        ExportFile({*run_, evidence_ ? &*evidence_ : nullptr, inputPath_, source_.orderAsked(),
+                    known_ ? &*known_ : nullptr, &units_},
                    data_, *chosen);
     });
 }
@@ -524,7 +526,7 @@ void FitDetailsWindow::PrintDetails() {
     Guarded([this] {
         std::vector<std::string> lines;
         if (known_) {
-            lines = KnownFitLines(*known_);
+            lines = KnownUncertaintyLines(*known_, units_);
             lines.emplace_back();
         }
         if (evidence_)

@@ -54,16 +54,22 @@ std::string ExportText(ExportKind kind, const ExportSource& source) {
             run.outcome = Outcome::Report;
             run.result = source.run;
             const int status = source.evidence != nullptr ? kExitReport : kExitPlatformError;
-            return FitJsonText(FitJson(
-                {input, source.orderAsked, source.run.offset, status, &run, source.evidence}));
+            FitJsonSource json{input, source.orderAsked, source.run.offset, status,
+                               &run,  source.evidence};
+            json.weighted = source.known;
+            json.units = source.units;
+            return FitJsonText(FitJson(json));
         }
         case ExportKind::Csv:
-            return PointTableCsv(source.run, &Needed(source, "the point table"));
+            if (source.known != nullptr && !source.known->error.empty())
+                throw PlatformError("No point table: no weighted fit: " + source.known->error);
+            return PointTableCsv(source.run, &Needed(source, "the point table"), source.known);
         case ExportKind::CHeader:
-            if (const std::string refusal = CHeaderRefusal(source.run, source.evidence);
+            if (const std::string refusal =
+                    CHeaderRefusal(source.run, source.evidence, source.known);
                 !refusal.empty())
                 throw PlatformError("No C header: " + refusal);
-            return CHeaderOf(source.run, &Needed(source, "a C header"), input);
+            return CHeaderOf(source.run, &Needed(source, "a C header"), input, source.known);
         case ExportKind::Png:
         case ExportKind::Svg:
         case ExportKind::Pdf:

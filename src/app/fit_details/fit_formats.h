@@ -12,6 +12,8 @@
 #include "app/fit_details/fit_plot_data.h"
 #include "core/calculation_run.h"
 #include "core/fit_evidence.h"
+#include "core/known_uncertainty.h"
+#include "core/quantity_units.h"
 
 namespace vemtra {
 
@@ -28,6 +30,10 @@ struct ExportSource {
     const FitEvidence* evidence;  // nullptr when it could not be computed
     QString inputPath;            // empty when the text has no file
     int orderAsked = 2;
+    // The fit with the uncertainties the window was given, and the columns' units: the same
+    // additions vemtra-calc makes with its uncertainty options.
+    const KnownUncertaintyFit* known = nullptr;
+    const QuantityUnits* units = nullptr;
 };
 
 // The text of Json, Csv or CHeader. CSV and the C header need the evidence, as on the command

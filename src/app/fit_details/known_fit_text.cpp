@@ -25,24 +25,6 @@ std::string MethodName(const KnownUncertaintyFit& fit) {
     return "weighted least squares (wls)";
 }
 
-// "k = 2, coverage 95.4 % at nu_eff = 12.3": the k rule and what it covers.
-std::string Coverage(const ReadingBudget& b) {
-    const std::string nu = b.nuEffective ? Number(*b.nuEffective, 3) : "\u221e";
-    return "k = " + Number(b.k, 4) + ", coverage " + Number(100 * b.coverage, 3) +
-           " % at \u03bd_eff = " + nu;
-}
-
-std::string Terms(const ReadingBudget& b, const std::string& unit) {
-    return "budget u: curve " + Number(b.curve, 2) + ", reading " + Number(b.reading, 2) +
-           ", common " + Number(b.common, 2) + ", scatter " + Number(b.scatter, 2) + "; combined " +
-           Suffixed(Number(b.combined, 2), unit);
-}
-
-std::string Stated(const ReadingBudget& b, const std::string& unit) {
-    return Suffixed(ValueWithUncertaintyText(b.value, b.expanded, " \u00b1 "), unit) + " (U, " +
-           Coverage(b) + ")" + (b.extrapolated ? ", extrapolated" : "");
-}
-
 }  // namespace
 
 std::vector<std::vector<std::string>> KnownCoefficientRows(const KnownUncertaintyFit& fit) {
@@ -103,30 +85,12 @@ std::string KnownSummary(const KnownUncertaintyFit& fit) {
            ", p = " + Optional(fit.pValue, 4, "not defined") + ": " + verdict + ".";
 }
 
-std::vector<std::string> KnownFitLines(const KnownUncertaintyFit& fit) {
-    std::vector<std::string> lines = {"Fit with known uncertainties",
-                                      "Coefficient  Value  u (known)  u (scaled by chi^2/nu)"};
-    for (const auto& row : KnownCoefficientRows(fit))
-        lines.push_back(row[0] + "  " + row[1] + "  " + row[2] + "  " + row[3]);
-    for (const auto& row : KnownStatisticsRows(fit)) lines.push_back(row[0] + " = " + row[1]);
-    lines.push_back(KnownVerdict(fit));
-    return lines;
-}
-
 std::vector<std::vector<std::string>> KnownOrderRows(const WeightedOrderComparison& orders) {
     std::vector<std::vector<std::string>> rows;
     for (const WeightedOrderRow& r : orders.rows)
         rows.push_back({std::to_string(r.order), std::to_string(r.nu), Number(r.chiSquared, 6),
                         Optional(r.consistency, 4, "-"), Number(r.drop, 6), Number(r.pValue, 4)});
     return rows;
-}
-
-std::string ReadingText(const ReadingBudget& budget, const std::string& unit) {
-    return Stated(budget, unit) + "\n" + Terms(budget, unit);
-}
-
-std::string InverseText(const ReadingBudget& budget, const std::string& rawUnit) {
-    return "raw reading " + Stated(budget, rawUnit) + "\n" + Terms(budget, rawUnit);
 }
 
 }  // namespace vemtra
