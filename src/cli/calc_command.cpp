@@ -69,36 +69,96 @@ std::string CoefficientLines(const RunResult& result) {
     return text;
 }
 
-void AppendLines(std::string& bytes, const std::vector<std::string>& lines, const char* lineEnd) {
-    // One allocation for a block of thousands of lines, not one per doubling.
-    std::size_t size = bytes.size();
-    for (const std::string& line : lines) size += line.size() + std::strlen(lineEnd);
-    bytes.reserve(size);
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += lineEnd;
+// Where the results go as they are made. Standard output gets them in one write at the end;
+// the --output file takes them as they come (a text megabytes long never stands in memory) and
+// replaces the earlier file only when Finish commits it, so a run that fails on the way, or
+// gives no bytes at all, leaves it as it was. A results file is written as the window's Write
+// to file does.
+class ResultsSink {
+  public:
+    explicit ResultsSink(const CalcOptions& options) : options_(options) {}
+    void Write(std::string_view bytes) {
+        if (bytes.empty()) return;
+        const std::size_t keep = std::min<std::size_t>(bytes.size(), kTail);
+        tail_ = (tail_ + std::string(bytes.substr(bytes.size() - keep)));
+        if (tail_.size() > kTail) tail_.erase(0, tail_.size() - kTail);
+        written_ = true;
+        if (!options_.output) {
+            held_.append(bytes);
+            return;
+        }
+        if (!error_.empty()) return;
+        try {
+            if (!file_) {
+                inputs_ = InputIds(options_);
+                file_.emplace(*options_.output, OutputRules(inputs_));
+            }
+            file_->Write(bytes);
+        } catch (const PlatformError& error) {
+            error_ = error.what();  // told by Finish, after whatever stopped the run
+            file_.reset();
+        }
     }
+    TextWriter Writer() {
+        return [this](std::string_view bytes) { Write(bytes); };
+    }
+    bool Empty() const { return !written_; }
+    bool EndsWith(std::string_view text) const { return tail_.ends_with(text); }
+    // Writes what standard output is due, or commits the file; false after reporting why not.
+    bool Finish(std::FILE* out, std::FILE* err) {
+        if (!written_) return true;
+        if (!options_.output) {
+            errno = 0;
+            const bool all = std::fwrite(held_.data(), 1, held_.size(), out) == held_.size();
+            if (std::fflush(out) == 0 && all) return true;
+            // A reader that stopped early (| head) wants no more, and no complaint either.
+            if (errno != EPIPE) ReportPlatformError(err, kStreamWriteError);
+            return false;
+        }
+        try {
+            if (error_.empty()) file_->Commit();
+        } catch (const PlatformError& error) {
+            error_ = error.what();
+        }
+        if (error_.empty()) return true;
+        ReportPlatformError(err, error_);
+        return false;
+    }
+
+  private:
+    static constexpr std::size_t kTail = 4;  // enough to tell an empty line at the end
+    const CalcOptions& options_;
+    std::vector<FileId> inputs_;  // the replacement's rules point at them
+    std::optional<FileReplacement> file_;
+    std::string held_, tail_, error_;
+    bool written_ = false;
+};
+
+void WriteLines(ResultsSink& sink, const std::vector<std::string>& lines, const char* lineEnd) {
+    std::string text;
+    for (const std::string& line : lines) text.append(line).append(lineEnd);
+    sink.Write(text);
 }
 
 // The blocks asked for after the report (or the coefficient lines), each set off by an empty
 // line. Returns false when something asked for could not be given.
-bool AppendEvidence(const CalcOptions& options, const FitEvidence& evidence, std::string& bytes,
+bool AppendEvidence(const CalcOptions& options, const FitEvidence& evidence, ResultsSink& sink,
                     const char* lineEnd) {
     const std::string blank = std::string(lineEnd) + lineEnd;
     auto separate = [&] {
-        if (!bytes.empty() && !bytes.ends_with(blank)) bytes += lineEnd;
+        if (!sink.Empty() && !sink.EndsWith(blank)) sink.Write(lineEnd);
     };
     if (options.evidence) {
         separate();
-        AppendLines(bytes, EvidenceLines(evidence), lineEnd);
+        WriteEvidenceText(evidence, lineEnd, sink.Writer());
     }
     bool allGiven = evidence.unavailable.empty();
     if (!allGiven && options.compareOrders && !options.evidence) {
         separate();
-        bytes += "Order comparison not computed: " + evidence.unavailable + "." + lineEnd;
+        sink.Write("Order comparison not computed: " + evidence.unavailable + "." + lineEnd);
     } else if (allGiven && (options.evidence || options.compareOrders)) {
         separate();
-        AppendLines(bytes, OrderComparisonLines(evidence.orders), lineEnd);
+        WriteLines(sink, OrderComparisonLines(evidence.orders), lineEnd);
     }
     if (!options.readings.empty()) {
         separate();
@@ -111,7 +171,7 @@ bool AppendEvidence(const CalcOptions& options, const FitEvidence& evidence, std
                 if (result.refusal.find("outside") != std::string::npos)
                     line += " (--extrapolate evaluates it anyway)";
             }
-            bytes += line + lineEnd;
+            sink.Write(line + lineEnd);
         }
     }
     return allGiven;
@@ -131,27 +191,12 @@ bool NeedsEvidence(const CalcOptions& options) {
 }
 
 // Writes the results where the options send them; an empty text writes nothing, so a failed
-// run never replaces an earlier results file. A results file is written as the window's Write
-// to file does: on any failure the earlier file stays as it was.
+// run never replaces an earlier results file.
 bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE* out,
                   std::FILE* err) {
-    if (bytes.empty()) return true;
-    if (!options.output) {
-        errno = 0;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        if (std::fflush(out) == 0 && written) return true;
-        // A reader that stopped early (| head) wants no more, and no complaint either.
-        if (errno != EPIPE) ReportPlatformError(err, kStreamWriteError);
-        return false;
-    }
-    try {
-        const std::vector<FileId> inputs = InputIds(options);
-        WriteFileSafely(*options.output, bytes, OutputRules(inputs));
-        return true;
-    } catch (const PlatformError& error) {
-        ReportPlatformError(err, error.what());
-        return false;
-    }
+    ResultsSink sink(options);
+    sink.Write(bytes);
+    return sink.Finish(out, err);
 }
 
 int StatusOf(Outcome outcome) {
@@ -168,28 +213,26 @@ int StatusOf(Outcome outcome) {
 }
 
 // The report, or the coefficients, with the evidence blocks asked for.
-std::string ReportResults(const CalcOptions& options, const InputRun& run,
-                          const FitEvidence* evidence, int& status, std::string& stopMessage) {
-    std::string bytes;
+void ReportResults(const CalcOptions& options, const InputRun& run, const FitEvidence* evidence,
+                   int& status, std::string& stopMessage, ResultsSink& sink) {
     const char* lineEnd = "\r\n";  // as the report's lines end
     if (!options.coefficients) {
-        bytes = run.paneBytes;
+        sink.Write(run.paneBytes);
     } else if (status == kExitReport) {
         lineEnd = "\n";
         if (!options.exact) {
-            bytes = CoefficientLines(run.result);
+            sink.Write(CoefficientLines(run.result));
         } else if (evidence->singular || !evidence->unavailable.empty()) {
             status = kExitRefused;
             stopMessage = std::string("no exact coefficients: ") +
                           (evidence->singular ? kSingularReason : evidence->unavailable.c_str());
         } else {
-            bytes = ExactCoefficientLines(*evidence);
+            sink.Write(ExactCoefficientLines(*evidence));
         }
     }
     if (evidence != nullptr && status == kExitReport &&
-        !AppendEvidence(options, *evidence, bytes, lineEnd))
+        !AppendEvidence(options, *evidence, sink, lineEnd))
         status = kExitRefused;
-    return bytes;
 }
 
 // --evaluate-file: each record goes out as its line is read, to standard output or into the
@@ -225,31 +268,33 @@ int EvaluateReadingsTo(const CalcOptions& options, const FitEvidence& evidence, 
 }
 
 // The results of one input in the machine-readable form the options ask for.
-std::string FormattedResults(const CalcOptions& options, const InputRun& run,
-                             const FitEvidence* evidence, int& status, std::FILE* out,
-                             std::FILE* err) {
+void FormattedResults(const CalcOptions& options, const InputRun& run, const FitEvidence* evidence,
+                      int& status, std::FILE* out, std::FILE* err, ResultsSink& sink) {
     const std::string& input = options.inputs.front();
     if (options.evaluateFile) {
         if (evidence != nullptr) status = EvaluateReadingsTo(options, *evidence, out, err);
-        return "";
+        return;
     }
     switch (options.format) {
         case OutputFormat::Json:
-            return FitJsonText(
-                FitJsonSource{input, options.order, options.meOffset, status, &run, evidence});
+            WriteFitJson(
+                FitJsonSource{input, options.order, options.meOffset, status, &run, evidence},
+                sink.Writer());
+            return;
         case OutputFormat::Csv:
-            return evidence != nullptr ? PointTableCsv(run.result, evidence) : "";
+            if (evidence != nullptr) sink.Write(PointTableCsv(run.result, evidence));
+            return;
         case OutputFormat::C:
         case OutputFormat::Report:
             break;
     }
-    if (evidence == nullptr) return "";
+    if (evidence == nullptr) return;
     if (const std::string refusal = CHeaderRefusal(run.result, evidence); !refusal.empty()) {
         status = kExitRefused;
         WriteText(err, "no C header: " + refusal + "\n");
-        return "";
+        return;
     }
-    return CHeaderOf(run.result, evidence, input);
+    sink.Write(CHeaderOf(run.result, evidence, input));
 }
 
 }  // namespace
@@ -297,7 +342,8 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
     // The additions come only after a report, computed from the points the run used; without
     // them the output is the report's bytes as they are.
     std::optional<FitEvidence> evidence;
-    std::string bytes;
+    ResultsSink sink(options);
+    bool made = false;  // the results were made to the end: only then are they written
     try {
         if (status == kExitReport && NeedsEvidence(options)) {
             try {
@@ -309,8 +355,11 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
             }
         }
         const FitEvidence* given = evidence ? &*evidence : nullptr;
-        bytes = formatted ? FormattedResults(options, run, given, status, out, err)
-                          : ReportResults(options, run, given, status, stopMessage);
+        if (formatted)
+            FormattedResults(options, run, given, status, out, err, sink);
+        else
+            ReportResults(options, run, given, status, stopMessage, sink);
+        made = true;
     } catch (const PlatformError& error) {
         status = kExitPlatformError;
         stopMessage = error.what();
@@ -319,7 +368,7 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         stopMessage = kOutOfMemory;
     }
     if (!stopMessage.empty()) ReportPlatformError(err, stopMessage);
-    if (!WriteResults(options, bytes, out, err)) return kExitPlatformError;
+    if (made && !sink.Finish(out, err)) return kExitPlatformError;
     return status;
 }
 

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <new>
 
+#include "core/centred_basis.h"
 #include "core/exact_fit.h"
 #include "core/exact_rounding.h"
+#include "core/outlier_rule.h"
 #include "core/platform_error.h"
 #include "core/report.h"
 #include "core/value_uncertainty.h"
@@ -126,6 +128,11 @@ FitEvidence Compute(const RunResult& run) {
     statistics.maxAbsDifference = MaxAbsDifference(points, solution);
     statistics.maxAbsDifferencePoint = n > 0 ? static_cast<int>(solution.largestResidual) : -1;
     statistics.conditionNumber = NormalConditionNumber(points, solution);
+    statistics.centredConditionNumber = CentredConditionNumber(run.points, {}, run.order);
+    OutlierRule rule = OutlierRuleFor(static_cast<std::size_t>(n), nu);
+    if (scatter) statistics.outlierCritical = rule.critical;
+    statistics.outlierRule =
+        scatter ? std::move(rule.words) : "no outlier test: " + statistics.uncertaintyWithheld;
     if (scatter) {
         statistics.covariance.assign(p, std::vector<long double>(p));
         statistics.correlation.assign(p, std::vector<long double>(p));
@@ -146,9 +153,8 @@ FitEvidence Compute(const RunResult& run) {
     for (int j = 0; j < p; ++j)
         for (int k = 0; k < p; ++k) g[static_cast<std::size_t>(j + k)] += solution.adjugate[j][k];
     evidence.points.reserve(static_cast<std::size_t>(n));
-    mpz_class r, h, term, rest, num, den;
+    mpz_class r, h, term, rest, a, b;
     const mpz_class det3Nu = det3 * nu;
-    const mpz_class nuDet = solution.det * nu;
     for (int i = 0; i < n; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const FitPoint& point = run.points[index];
@@ -156,7 +162,7 @@ FitEvidence Compute(const RunResult& run) {
         HornerInteger(solution.numerator, points.x[index], r);
         mpz_neg(r.get_mpz_t(), r.get_mpz_t());
         mpz_addmul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[index].get_mpz_t());
-        PointEvidence evidencePoint;
+        PointEvidence& evidencePoint = evidence.points.emplace_back();
         evidencePoint.line = point.line;
         evidencePoint.x = point.x;
         evidencePoint.y = point.y;
@@ -166,24 +172,25 @@ FitEvidence Compute(const RunResult& run) {
         mpz_mul(term.get_mpz_t(), solution.det.get_mpz_t(), points.y[index].get_mpz_t());
         mpz_sub(term.get_mpz_t(), term.get_mpz_t(), r.get_mpz_t());
         evidencePoint.calculated = RoundRatio(term, solution.det, ey);
+        if (!scatter) continue;
         HornerInteger(g, points.x[index], h);
-        if (scatter) {
-            // u_c^2 = s^2 h = RSS / nu * H / det.
-            mpz_mul(term.get_mpz_t(), solution.rssNumerator.get_mpz_t(), h.get_mpz_t());
-            evidencePoint.curveUncertainty = RoundSqrtRatio(term, det3Nu, 2 * ey);
-            // e^2 / (s^2 (1 - h)) = R^2 nu det / (rssNum (det - H)).
-            mpz_sub(rest.get_mpz_t(), solution.det.get_mpz_t(), h.get_mpz_t());
-            if (rest != 0) {
-                mpz_mul(num.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
-                mpz_mul(num.get_mpz_t(), num.get_mpz_t(), nuDet.get_mpz_t());
-                mpz_mul(den.get_mpz_t(), solution.rssNumerator.get_mpz_t(), rest.get_mpz_t());
-                const long double magnitude = RoundSqrtRatio(num, den, 0);
-                evidencePoint.standardized = sgn(r) > 0 ? -magnitude : magnitude;
-                mpz_mul_ui(term.get_mpz_t(), den.get_mpz_t(), 9);
-                evidencePoint.suspectedOutlier = cmp(num, term) > 0;
-            }
+        // u_c^2 = s^2 h = RSS / nu * H / det.
+        mpz_mul(term.get_mpz_t(), solution.rssNumerator.get_mpz_t(), h.get_mpz_t());
+        evidencePoint.curveUncertainty = RoundSqrtRatio(term, det3Nu, 2 * ey);
+        mpz_sub(rest.get_mpz_t(), solution.det.get_mpz_t(), h.get_mpz_t());
+        if (rest == 0) continue;
+        // With a = R^2 det and b = (det - H) rssNum: the internally studentized
+        // e^2 / (s^2 (1 - h)) = a nu / b, the externally studentized a (nu - 1) / (b - a).
+        mpz_mul(a.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
+        mpz_mul(a.get_mpz_t(), a.get_mpz_t(), solution.det.get_mpz_t());
+        mpz_mul(b.get_mpz_t(), solution.rssNumerator.get_mpz_t(), rest.get_mpz_t());
+        mpz_mul_ui(term.get_mpz_t(), a.get_mpz_t(), static_cast<unsigned long>(nu));
+        const long double magnitude = RoundSqrtRatio(term, b, 0);
+        evidencePoint.standardized = sgn(r) > 0 ? -magnitude : magnitude;
+        if (const std::optional<long double> t = StudentizedMagnitude(a, b, nu)) {
+            evidencePoint.studentized = sgn(r) > 0 ? -*t : *t;
+            evidencePoint.suspectedOutlier = Beyond(*t, statistics.outlierCritical);
         }
-        evidence.points.push_back(evidencePoint);
     }
 
     auto state = std::make_shared<ExactFitState>();

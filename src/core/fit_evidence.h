@@ -50,7 +50,11 @@ struct PointEvidence {
     // when nu == 0, RSS == 0 or h == 1.
     std::optional<long double> standardized;
     std::optional<long double> curveUncertainty;  // u_c(x); none when nu == 0 or RSS == 0
-    bool suspectedOutlier = false;                // |standardized| > 3
+    // Externally studentized residual (core/outlier_rule.h), the sign of difference; none when
+    // nu < 2, RSS == 0 or h == 1.
+    std::optional<long double> studentized;
+    // |studentized| beyond FitStatistics::outlierCritical: 5 % false alarms per data set.
+    bool suspectedOutlier = false;
 };
 
 struct FitStatistics {
@@ -64,6 +68,12 @@ struct FitStatistics {
     long double maxAbsDifference = 0;
     int maxAbsDifferencePoint = -1;   // index into points, -1 with no points
     long double conditionNumber = 0;  // of the normal matrix X'X (2-norm estimate)
+    // Of T'T, the same design in the centred and scaled variable of core/centred_basis.h.
+    long double centredConditionNumber = 0;
+    // The outlier rule for these n and nu (core/outlier_rule.h): the critical |studentized|,
+    // none when nothing can be tested, and the rule in words.
+    std::optional<long double> outlierCritical;
+    std::string outlierRule;
     // s^2 (X'X)^-1 and its correlation matrix, p x p; empty when nu == 0 or RSS == 0.
     std::vector<std::vector<long double>> covariance;
     std::vector<std::vector<long double>> correlation;

@@ -13,6 +13,7 @@
 
 #include "core/fit_evidence.h"
 #include "core/input_run.h"
+#include "core/text_blocks.h"
 
 namespace vemtra {
 
@@ -35,5 +36,7 @@ std::string FitJsonText(const nlohmann::ordered_json& document);
 
 // The same text as FitJsonText(FitJson(source)), written faster (the points directly).
 std::string FitJsonText(const FitJsonSource& source);
+// That text handed to write in blocks as it is made.
+void WriteFitJson(const FitJsonSource& source, const TextWriter& write);
 
 }  // namespace vemtra
