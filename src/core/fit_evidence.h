@@ -41,7 +41,10 @@ struct CoefficientEvidence {
 
 // One point. Every output and the window take the sign and the line from here.
 struct PointEvidence {
-    int line = 0;                // editor line, counted from 1 as editors count ("line 19")
+    int line = 0;  // editor line, counted from 1 as editors count ("line 19")
+    // |studentized| beyond FitStatistics::outlierCritical: 5 % false alarms per data set.
+    // (Beside line, in the room the 16-byte values leave: thousands of points are kept.)
+    bool suspectedOutlier = false;
     long double x = 0;           // as the fit used it (offset subtracted)
     long double y = 0;           // reference value
     long double calculated = 0;  // the exact polynomial at x, rounded
@@ -53,8 +56,6 @@ struct PointEvidence {
     // Externally studentized residual (core/outlier_rule.h), the sign of difference; none when
     // nu < 2, RSS == 0 or h == 1.
     std::optional<long double> studentized;
-    // |studentized| beyond FitStatistics::outlierCritical: 5 % false alarms per data set.
-    bool suspectedOutlier = false;
 };
 
 struct FitStatistics {

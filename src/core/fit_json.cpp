@@ -286,6 +286,7 @@ void WriteFitJson(const FitJsonSource& source, const TextWriter& write) {
 
 std::string FitJsonText(const FitJsonSource& source) {
     std::string text;
+    text.reserve(4096 + source.run->result.points.size() * 400);
     WriteFitJson(source, [&text](std::string_view block) { text.append(block); });
     return text;
 }
