@@ -27,6 +27,7 @@ struct ResidualsTab {
     QWidget* page;
     QChartView* chart;
     QListWidget* outliers;
+    QLabel* outlierRule;  // the rule the list follows, in words
     QLabel* pointInfo;
 };
 ResidualsTab BuildResidualsTab();
@@ -35,7 +36,8 @@ struct EvidenceTab {
     QWidget* page;
     QTableWidget* coefficients;
     QTableWidget* statistics;
-    QLabel* message;  // below the tables, so its text never moves them
+    QLabel* conditionNote;  // what the two condition numbers say
+    QLabel* message;        // below the tables, so its text never moves them
 };
 EvidenceTab BuildEvidenceTab();
 

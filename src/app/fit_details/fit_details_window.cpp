@@ -175,6 +175,7 @@ void FitDetailsWindow::Refresh() {
 
 void FitDetailsWindow::ShowCharts() {
     residuals_.outliers->clear();
+    residuals_.outlierRule->setText(evidence_ ? Q(evidence_->statistics.outlierRule) : QString());
     residuals_.pointInfo->setText(kPointHint);
     if (!run_) {
         Replace(*curveView_, std::make_unique<QChart>());
