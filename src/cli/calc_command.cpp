@@ -73,15 +73,75 @@ std::string CoefficientLines(const RunResult& result) {
     return text;
 }
 
-void AppendLines(std::string& bytes, const std::vector<std::string>& lines, const char* lineEnd) {
-    // One allocation for a block of thousands of lines, not one per doubling.
-    std::size_t size = bytes.size();
-    for (const std::string& line : lines) size += line.size() + std::strlen(lineEnd);
-    bytes.reserve(size);
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += lineEnd;
+// Where the results go as they are made. Standard output gets them in one write at the end;
+// the --output file takes them as they come (a text megabytes long never stands in memory) and
+// replaces the earlier file only when Finish commits it, so a run that fails on the way, or
+// gives no bytes at all, leaves it as it was. A results file is written as the window's Write
+// to file does.
+class ResultsSink {
+  public:
+    explicit ResultsSink(const CalcOptions& options) : options_(options) {}
+    void Write(std::string_view bytes) {
+        if (bytes.empty()) return;
+        const std::size_t keep = std::min<std::size_t>(bytes.size(), kTail);
+        tail_ = (tail_ + std::string(bytes.substr(bytes.size() - keep)));
+        if (tail_.size() > kTail) tail_.erase(0, tail_.size() - kTail);
+        written_ = true;
+        if (!options_.output) {
+            held_.append(bytes);
+            return;
+        }
+        if (!error_.empty()) return;
+        try {
+            if (!file_) {
+                inputs_ = InputIds(options_);
+                file_.emplace(*options_.output, OutputRules(inputs_));
+            }
+            file_->Write(bytes);
+        } catch (const PlatformError& error) {
+            error_ = error.what();  // told by Finish, after whatever stopped the run
+            file_.reset();
+        }
     }
+    TextWriter Writer() {
+        return [this](std::string_view bytes) { Write(bytes); };
+    }
+    bool Empty() const { return !written_; }
+    bool EndsWith(std::string_view text) const { return tail_.ends_with(text); }
+    // Writes what standard output is due, or commits the file; false after reporting why not.
+    bool Finish(std::FILE* out, std::FILE* err) {
+        if (!written_) return true;
+        if (!options_.output) {
+            errno = 0;
+            const bool all = std::fwrite(held_.data(), 1, held_.size(), out) == held_.size();
+            if (std::fflush(out) == 0 && all) return true;
+            // A reader that stopped early (| head) wants no more, and no complaint either.
+            if (errno != EPIPE) ReportPlatformError(err, kStreamWriteError);
+            return false;
+        }
+        try {
+            if (error_.empty()) file_->Commit();
+        } catch (const PlatformError& error) {
+            error_ = error.what();
+        }
+        if (error_.empty()) return true;
+        ReportPlatformError(err, error_);
+        return false;
+    }
+
+  private:
+    static constexpr std::size_t kTail = 4;  // enough to tell an empty line at the end
+    const CalcOptions& options_;
+    std::vector<FileId> inputs_;  // the replacement's rules point at them
+    std::optional<FileReplacement> file_;
+    std::string held_, tail_, error_;
+    bool written_ = false;
+};
+
+void WriteLines(ResultsSink& sink, const std::vector<std::string>& lines, const char* lineEnd) {
+    std::string text;
+    for (const std::string& line : lines) text.append(line).append(lineEnd);
+    sink.Write(text);
 }
 
 // The readings of --evaluate (with an uncertainty option) and the reference values of
@@ -104,7 +164,7 @@ std::vector<EvaluatedReading> BudgetReadings(const CalcOptions& options, const K
 }
 
 // Each reading a line. Returns false when one of them could not be given.
-bool AppendBudgets(const CalcOptions& options, const KnownRun& known, std::string& bytes,
+bool AppendBudgets(const CalcOptions& options, const KnownRun& known, ResultsSink& sink,
                    const char* lineEnd) {
     bool allGiven = true;
     for (const EvaluatedReading& reading : BudgetReadings(options, known)) {
@@ -115,7 +175,7 @@ bool AppendBudgets(const CalcOptions& options, const KnownRun& known, std::strin
                 reading.result.refusal.find("outside") != std::string::npos)
                 line += " (--extrapolate evaluates it anyway)";
         }
-        bytes += line + lineEnd;
+        sink.Write(line + lineEnd);
     }
     return allGiven;
 }
@@ -125,32 +185,32 @@ bool AppendBudgets(const CalcOptions& options, const KnownRun& known, std::strin
 // given (its fit, when weighted, takes the place of the unweighted fit's evidence and order
 // comparison). Returns false when something asked for could not be given.
 bool AppendEvidence(const CalcOptions& options, const FitEvidence* evidence, const KnownRun* known,
-                    std::string& bytes, const char* lineEnd) {
+                    ResultsSink& sink, const char* lineEnd) {
     const std::string blank = std::string(lineEnd) + lineEnd;
     auto separate = [&] {
-        if (!bytes.empty() && !bytes.ends_with(blank)) bytes += lineEnd;
+        if (!sink.Empty() && !sink.EndsWith(blank)) sink.Write(lineEnd);
     };
     bool allGiven = true;
     if (options.uncertainty.GivesReference()) {
         if (known && known->fit && (options.evidence || options.compareOrders)) {
             separate();
-            AppendLines(bytes,
-                        options.evidence ? KnownUncertaintyLines(*known->fit, known->units)
-                                         : ChiSquaredOrderLines(known->fit->orders),
-                        lineEnd);
+            WriteLines(sink,
+                       options.evidence ? KnownUncertaintyLines(*known->fit, known->units)
+                                        : ChiSquaredOrderLines(known->fit->orders),
+                       lineEnd);
         }
     } else if (evidence != nullptr) {
         if (options.evidence) {
             separate();
-            AppendLines(bytes, EvidenceLines(*evidence), lineEnd);
+            WriteEvidenceText(*evidence, lineEnd, sink.Writer());
         }
         allGiven = evidence->unavailable.empty();
         if (!allGiven && options.compareOrders && !options.evidence) {
             separate();
-            bytes += "Order comparison not computed: " + evidence->unavailable + "." + lineEnd;
+            sink.Write("Order comparison not computed: " + evidence->unavailable + "." + lineEnd);
         } else if (allGiven && (options.evidence || options.compareOrders)) {
             separate();
-            AppendLines(bytes, OrderComparisonLines(evidence->orders), lineEnd);
+            WriteLines(sink, OrderComparisonLines(evidence->orders), lineEnd);
         }
     }
     if (!options.readings.empty() && evidence != nullptr && !options.uncertainty.AsksBudget()) {
@@ -164,7 +224,7 @@ bool AppendEvidence(const CalcOptions& options, const FitEvidence* evidence, con
                 if (result.refusal.find("outside") != std::string::npos)
                     line += " (--extrapolate evaluates it anyway)";
             }
-            bytes += line + lineEnd;
+            sink.Write(line + lineEnd);
         }
     }
     const bool budgets =
@@ -172,7 +232,7 @@ bool AppendEvidence(const CalcOptions& options, const FitEvidence* evidence, con
     if (known && known->curve && budgets) {
         // The plain readings above (if any) and these make one block.
         if (options.uncertainty.AsksBudget() || options.readings.empty()) separate();
-        allGiven = AppendBudgets(options, *known, bytes, lineEnd) && allGiven;
+        allGiven = AppendBudgets(options, *known, sink, lineEnd) && allGiven;
     }
     return allGiven;
 }
@@ -225,27 +285,12 @@ int StatusOf(KnownRun::Fault fault) {
 }
 
 // Writes the results where the options send them; an empty text writes nothing, so a failed
-// run never replaces an earlier results file. A results file is written as the window's Write
-// to file does: on any failure the earlier file stays as it was.
+// run never replaces an earlier results file.
 bool WriteResults(const CalcOptions& options, std::string_view bytes, std::FILE* out,
                   std::FILE* err) {
-    if (bytes.empty()) return true;
-    if (!options.output) {
-        errno = 0;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        if (std::fflush(out) == 0 && written) return true;
-        // A reader that stopped early (| head) wants no more, and no complaint either.
-        if (errno != EPIPE) ReportPlatformError(err, kStreamWriteError);
-        return false;
-    }
-    try {
-        const std::vector<FileId> inputs = InputIds(options);
-        WriteFileSafely(*options.output, bytes, OutputRules(inputs));
-        return true;
-    } catch (const PlatformError& error) {
-        ReportPlatformError(err, error.what());
-        return false;
-    }
+    ResultsSink sink(options);
+    sink.Write(bytes);
+    return sink.Finish(out, err);
 }
 
 int StatusOf(Outcome outcome) {
@@ -262,29 +307,27 @@ int StatusOf(Outcome outcome) {
 }
 
 // The report, or the coefficients, with the evidence blocks asked for.
-std::string ReportResults(const CalcOptions& options, const InputRun& run,
-                          const FitEvidence* evidence, const KnownRun* known, int& status,
-                          std::string& stopMessage) {
-    std::string bytes;
+void ReportResults(const CalcOptions& options, const InputRun& run, const FitEvidence* evidence,
+                   const KnownRun* known, int& status, std::string& stopMessage,
+                   ResultsSink& sink) {
     const char* lineEnd = "\r\n";  // as the report's lines end
     if (!options.coefficients) {
-        bytes = run.paneBytes;
+        sink.Write(run.paneBytes);
     } else if (status == kExitReport) {
         lineEnd = "\n";
         if (!options.exact) {
-            bytes = CoefficientLines(run.result);
+            sink.Write(CoefficientLines(run.result));
         } else if (evidence->singular || !evidence->unavailable.empty()) {
             status = kExitRefused;
             stopMessage = std::string("no exact coefficients: ") +
                           (evidence->singular ? kSingularReason : evidence->unavailable.c_str());
         } else {
-            bytes = ExactCoefficientLines(*evidence);
+            sink.Write(ExactCoefficientLines(*evidence));
         }
     }
     if ((evidence != nullptr || known != nullptr) && status == kExitReport &&
-        !AppendEvidence(options, evidence, known, bytes, lineEnd))
+        !AppendEvidence(options, evidence, known, sink, lineEnd))
         status = kExitRefused;
-    return bytes;
 }
 
 // --evaluate-file: each record goes out as its line is read, to standard output or into the
@@ -324,9 +367,9 @@ const KnownUncertaintyFit* KnownFitOf(const KnownRun* known) {
 }
 
 // The results of one input in the machine-readable form the options ask for.
-std::string FormattedResults(const CalcOptions& options, const InputRun& run,
-                             const FitEvidence* evidence, const KnownRun* known, int& status,
-                             std::FILE* out, std::FILE* err) {
+void FormattedResults(const CalcOptions& options, const InputRun& run, const FitEvidence* evidence,
+                      const KnownRun* known, int& status, std::FILE* out, std::FILE* err,
+                      ResultsSink& sink) {
     const std::string& input = options.inputs.front();
     if (options.evaluateFile) {
         if (known != nullptr && known->curve)
@@ -339,7 +382,7 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
             status = EvaluateReadingsTo(
                 options, PredictionColumns(*evidence, options.extrapolate, options.coverage), out,
                 err);
-        return "";
+        return;
     }
     switch (options.format) {
         case OutputFormat::Json: {
@@ -354,25 +397,27 @@ std::string FormattedResults(const CalcOptions& options, const InputRun& run,
                     if (!reading.result.budget && status == kExitReport) status = kExitRefused;
                 source.exitStatus = status;
             }
-            return FitJsonText(source);
+            WriteFitJson(source, sink.Writer());
+            return;
         }
         case OutputFormat::Csv:
             // The weighted curve could not be made: its error is told, no table in its place.
-            if (known != nullptr && !known->error.empty()) return "";
-            return evidence != nullptr ? PointTableCsv(run.result, evidence, KnownFitOf(known))
-                                       : "";
+            if (known != nullptr && !known->error.empty()) return;
+            if (evidence != nullptr)
+                sink.Write(PointTableCsv(run.result, evidence, KnownFitOf(known)));
+            return;
         case OutputFormat::C:
         case OutputFormat::Report:
             break;
     }
-    if (evidence == nullptr || (known != nullptr && !known->error.empty())) return "";
+    if (evidence == nullptr || (known != nullptr && !known->error.empty())) return;
     if (const std::string refusal = CHeaderRefusal(run.result, evidence, KnownFitOf(known));
         !refusal.empty()) {
         status = kExitRefused;
         WriteText(err, "no C header: " + refusal + "\n");
-        return "";
+        return;
     }
-    return CHeaderOf(run.result, evidence, input, KnownFitOf(known));
+    sink.Write(CHeaderOf(run.result, evidence, input, KnownFitOf(known)));
 }
 
 }  // namespace
@@ -422,7 +467,8 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
     // them the output is the report's bytes as they are.
     std::optional<FitEvidence> evidence;
     std::optional<KnownRun> known;
-    std::string bytes;
+    ResultsSink sink(options);
+    bool made = false;  // the results were made to the end: only then are they written
     try {
         if (status == kExitReport && NeedsEvidence(options)) {
             try {
@@ -445,8 +491,11 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         }
         const FitEvidence* given = evidence ? &*evidence : nullptr;
         const KnownRun* knownGiven = known ? &*known : nullptr;
-        bytes = formatted ? FormattedResults(options, run, given, knownGiven, status, out, err)
-                          : ReportResults(options, run, given, knownGiven, status, stopMessage);
+        if (formatted)
+            FormattedResults(options, run, given, knownGiven, status, out, err, sink);
+        else
+            ReportResults(options, run, given, knownGiven, status, stopMessage, sink);
+        made = true;
     } catch (const PlatformError& error) {
         status = kExitPlatformError;
         stopMessage = error.what();
@@ -455,7 +504,7 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
         stopMessage = kOutOfMemory;
     }
     if (!stopMessage.empty()) ReportPlatformError(err, stopMessage);
-    if (!WriteResults(options, bytes, out, err)) return kExitPlatformError;
+    if (made && !sink.Finish(out, err)) return kExitPlatformError;
     return status;
 }
 

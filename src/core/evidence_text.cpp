@@ -2,6 +2,7 @@
 #include "core/evidence_text.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/number_format.h"
 #include "core/value_uncertainty.h"
@@ -59,101 +60,167 @@ std::string SingularSentence() {
            "coefficients, uncertainties or statistics of the fit.";
 }
 
-std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
+namespace {
+
+// Where the lines go: a list of lines, or one text with line ends (thousands of point lines
+// then cost no allocation each).
+class LineSink {
+  public:
+    explicit LineSink(std::vector<std::string>& lines) : lines_(&lines) {}
+    LineSink(TextBlocks& blocks, const char* lineEnd) : blocks_(&blocks), lineEnd_(lineEnd) {}
+    void Add(std::string_view line) {
+        if (lines_) {
+            lines_->emplace_back(line);
+            return;
+        }
+        blocks_->text().append(line).append(lineEnd_);
+        blocks_->Spill();
+    }
+    void AddWrapped(const std::string& text, std::size_t width) {
+        for (const std::string& line : Wrapped(text, width)) Add(line);
+    }
+
+  private:
+    std::vector<std::string>* lines_ = nullptr;
+    TextBlocks* blocks_ = nullptr;
+    const char* lineEnd_ = "";
+};
+
+// Pad, appended to a line under construction.
+void AppendPadded(std::string& line, const std::string& text, std::size_t width, bool right) {
+    const std::size_t fill = text.size() < width ? width - text.size() : 1;
+    if (right) line.append(fill, ' ');
+    line += text;
+    if (!right) line.append(fill, ' ');
+}
+
+// The two condition numbers and what each says.
+void ConditionLines(const FitStatistics& st, LineSink& sink) {
+    sink.AddWrapped("Condition number of the normal matrix X'X in raw powers: " +
+                        ScientificText(st.conditionNumber, 3) + " (" + kRawConditionMeaning + ").",
+                    78);
+    sink.AddWrapped(
+        "Condition number of the centred and scaled design T'T, in t = (x - centre) / "
+        "scale over the calibrated range: " +
+            ScientificText(st.centredConditionNumber, 3) + " (" + kCentredConditionMeaning + ").",
+        78);
+}
+
+// "lines 12 (t = 41.2), 40 (t = -5.1)" or "none".
+std::string OutlierList(const FitEvidence& evidence) {
+    std::string list;
+    int count = 0;
+    for (const PointEvidence& point : evidence.points) {
+        if (!point.suspectedOutlier) continue;
+        list += (list.empty() ? "" : ", ") + std::to_string(point.line) +
+                " (t = " + SignificantText(*point.studentized, 4) + ")";
+        ++count;
+    }
+    if (count == 0) return "none";
+    return (count == 1 ? "line " : "lines ") + list;
+}
+
+void WriteEvidence(const FitEvidence& evidence, LineSink& sink) {
     const FitStatistics& st = evidence.statistics;
-    std::vector<std::string> lines;
-    lines.push_back("Fit evidence: order " + std::to_string(evidence.order) +
-                    ", n = " + std::to_string(st.n) + " points, p = " + std::to_string(st.p) +
-                    " parameters, nu = " + std::to_string(st.nu) + " degrees of freedom");
-    if (evidence.offset) lines.push_back("Rawdata as fitted: 32768 subtracted (offset)");
-    lines.push_back("");
+    sink.Add("Fit evidence: order " + std::to_string(evidence.order) +
+             ", n = " + std::to_string(st.n) + " points, p = " + std::to_string(st.p) +
+             " parameters, nu = " + std::to_string(st.nu) + " degrees of freedom");
+    if (evidence.offset) sink.Add("Rawdata as fitted: 32768 subtracted (offset)");
+    sink.Add("");
     if (!evidence.unavailable.empty()) {
-        lines.push_back("Not computed: " + evidence.unavailable + ".");
-        return lines;
+        sink.Add("Not computed: " + evidence.unavailable + ".");
+        return;
     }
     if (evidence.singular) {
-        for (std::string& line : Wrapped(SingularSentence(), 78)) lines.push_back(std::move(line));
-        return lines;
+        sink.AddWrapped(SingularSentence(), 78);
+        return;
     }
 
-    lines.push_back(Pad("Coefficient", 13) + Pad("Report (normal equations)", 29) +
-                    Pad("Exact (rounded to 80 bits)", 29) + Pad("Digits", 8, true) +
-                    "  u (standard)");
+    sink.Add(Pad("Coefficient", 13) + Pad("Report (normal equations)", 29) +
+             Pad("Exact (rounded to 80 bits)", 29) + Pad("Digits", 8, true) + "  u (standard)");
     for (const CoefficientEvidence& c : evidence.coefficients)
-        lines.push_back(Pad("A[" + std::to_string(c.power) + "]", 13) +
-                        Pad(Exponent21(c.report), 29) + Pad(Exponent21(c.exact), 29) +
-                        Pad(std::to_string(c.trustDigits), 8, true) + "  " +
-                        Optional(c.uncertainty, Uncertainty, "not defined"));
-    lines.push_back("Digits: significant digits on which the report's coefficient agrees with the");
-    lines.push_back("exact least-squares value (19 at most).");
-    lines.push_back("Condition number of the normal matrix X'X: " +
-                    ScientificText(st.conditionNumber, 3));
-    lines.push_back("");
+        sink.Add(Pad("A[" + std::to_string(c.power) + "]", 13) + Pad(Exponent21(c.report), 29) +
+                 Pad(Exponent21(c.exact), 29) + Pad(std::to_string(c.trustDigits), 8, true) + "  " +
+                 Optional(c.uncertainty, Uncertainty, "not defined"));
+    sink.Add("Digits: significant digits on which the report's coefficient agrees with the");
+    sink.Add("exact least-squares value (19 at most).");
+    ConditionLines(st, sink);
+    sink.Add("");
 
-    lines.push_back("Residual sum of squares RSS: " + Short(st.rss));
+    sink.Add("Residual sum of squares RSS: " + Short(st.rss));
     if (st.s) {
-        lines.push_back("Residual standard deviation s = sqrt(RSS / nu): " + Short(*st.s));
+        sink.Add("Residual standard deviation s = sqrt(RSS / nu): " + Short(*st.s));
     } else {
-        lines.push_back("Residual standard deviation s: not defined (nu = 0: the curve passes");
-        lines.push_back("through every point, so no uncertainty can be given)");
+        sink.Add("Residual standard deviation s: not defined (nu = 0: the curve passes");
+        sink.Add("through every point, so no uncertainty can be given)");
     }
-    if (st.s && !st.uncertaintyWithheld.empty()) {
-        for (std::string& line : Wrapped("No uncertainties: " + st.uncertaintyWithheld + ".", 78))
-            lines.push_back(std::move(line));
-    }
-    lines.push_back("R^2: " + Optional(st.rSquared, Short, "not defined (all references equal)") +
-                    "   adjusted R^2: " + Optional(st.adjustedRSquared, Short, "not defined"));
-    lines.push_back("(R^2 = 1 - RSS / TSS, TSS = sum of (reference - mean reference)^2;");
-    lines.push_back(" adjusted R^2 = 1 - (RSS / nu) / (TSS / (n - 1)))");
+    if (st.s && !st.uncertaintyWithheld.empty())
+        sink.AddWrapped("No uncertainties: " + st.uncertaintyWithheld + ".", 78);
+    sink.Add("R^2: " + Optional(st.rSquared, Short, "not defined (all references equal)") +
+             "   adjusted R^2: " + Optional(st.adjustedRSquared, Short, "not defined"));
+    sink.Add("(R^2 = 1 - RSS / TSS, TSS = sum of (reference - mean reference)^2;");
+    sink.Add(" adjusted R^2 = 1 - (RSS / nu) / (TSS / (n - 1)))");
     if (st.maxAbsDifferencePoint >= 0) {
         const PointEvidence& worst =
             evidence.points[static_cast<std::size_t>(st.maxAbsDifferencePoint)];
-        lines.push_back("Largest |difference|: " + Short(st.maxAbsDifference) + " at line " +
-                        std::to_string(worst.line) + " (x = " + Short(worst.x) + ")");
+        sink.Add("Largest |difference|: " + Short(st.maxAbsDifference) + " at line " +
+                 std::to_string(worst.line) + " (x = " + Short(worst.x) + ")");
     }
 
     if (!st.correlation.empty()) {
-        lines.push_back("");
-        lines.push_back("Correlation of the coefficients");
+        sink.Add("");
+        sink.Add("Correlation of the coefficients");
         std::string header = Pad("", 8);
         for (std::size_t k = 0; k < st.correlation.size(); ++k)
             header += Pad("A[" + std::to_string(k) + "]", 10, true);
-        lines.push_back(header);
+        sink.Add(header);
         for (std::size_t j = 0; j < st.correlation.size(); ++j) {
             std::string row = Pad("A[" + std::to_string(j) + "]", 8);
             for (long double value : st.correlation[j])
                 row += Pad(DecimalsText(value, 6), 10, true);
-            lines.push_back(row);
+            sink.Add(row);
         }
     }
 
-    lines.push_back("");
-    lines.push_back("Points by editor line, counted from 1 (difference = calculated - reference,");
-    lines.push_back("from the exact coefficients; standardized = difference / (s sqrt(1 - h));");
-    lines.push_back("u(curve) at x)");
-    lines.push_back(Pad("Line", 7) + Pad("x", 16, true) + Pad("Reference", 16, true) +
-                    Pad("Calculated", 18, true) + Pad("Difference", 16, true) +
-                    Pad("Standardized", 14, true) + Pad("u(curve)", 15, true));
-    std::string outliers;
-    int outlierCount = 0;
+    sink.Add("");
+    sink.Add("Points by editor line, counted from 1 (difference = calculated - reference,");
+    sink.Add("from the exact coefficients; standardized = difference / (s sqrt(1 - h));");
+    sink.Add("u(curve) at x)");
+    sink.Add(Pad("Line", 7) + Pad("x", 16, true) + Pad("Reference", 16, true) +
+             Pad("Calculated", 18, true) + Pad("Difference", 16, true) +
+             Pad("Standardized", 14, true) + Pad("u(curve)", 15, true));
+    std::string row;
     for (const PointEvidence& point : evidence.points) {
-        lines.push_back(
-            Pad(std::to_string(point.line), 7) + Pad(Short(point.x), 16, true) +
-            Pad(Short(point.y), 16, true) + Pad(Short(point.calculated), 18, true) +
-            Pad(Short(point.difference), 16, true) +
-            Pad(Optional(point.standardized, [](long double v) { return DecimalsText(v, 3); }), 14,
-                true) +
-            Pad(Optional(point.curveUncertainty, Uncertainty), 15, true) +
-            (point.suspectedOutlier ? "  outlier?" : ""));
-        if (point.suspectedOutlier) {
-            outliers += (outliers.empty() ? "" : ", ") + std::to_string(point.line);
-            ++outlierCount;
-        }
+        row.clear();
+        AppendPadded(row, std::to_string(point.line), 7, false);
+        AppendPadded(row, Short(point.x), 16, true);
+        AppendPadded(row, Short(point.y), 16, true);
+        AppendPadded(row, Short(point.calculated), 18, true);
+        AppendPadded(row, Short(point.difference), 16, true);
+        AppendPadded(row,
+                     Optional(point.standardized, [](long double v) { return DecimalsText(v, 3); }),
+                     14, true);
+        AppendPadded(row, Optional(point.curveUncertainty, Uncertainty), 15, true);
+        if (point.suspectedOutlier) row += "  outlier?";
+        sink.Add(row);
     }
-    lines.push_back("Suspected outliers (|standardized| > 3): " +
-                    (outliers.empty() ? std::string("none")
-                                      : (outlierCount == 1 ? "line " : "lines ") + outliers));
+    sink.AddWrapped("Suspected outliers (" + st.outlierRule + "): " + OutlierList(evidence), 78);
+}
+
+}  // namespace
+
+std::vector<std::string> EvidenceLines(const FitEvidence& evidence) {
+    std::vector<std::string> lines;
+    LineSink sink(lines);
+    WriteEvidence(evidence, sink);
     return lines;
+}
+
+void WriteEvidenceText(const FitEvidence& evidence, const char* lineEnd, const TextWriter& write) {
+    TextBlocks blocks(write);
+    LineSink sink(blocks, lineEnd);
+    WriteEvidence(evidence, sink);
+    blocks.Flush();
 }
 
 std::vector<std::string> OrderComparisonLines(const OrderComparison& orders) {
@@ -225,7 +292,9 @@ std::vector<std::string> StatisticsLines(const FitEvidence& evidence) {
         "s = " + OptionalText(st.s, 8) + "  (residual standard deviation, \u221a(RSS / \u03bd))",
         "R\u00b2 = " + OptionalText(st.rSquared, 12),
         "adjusted R\u00b2 = " + OptionalText(st.adjustedRSquared, 12),
-        "condition number of X'X = " + SignificantText(st.conditionNumber, 4),
+        "condition number of X'X (raw powers) = " + SignificantText(st.conditionNumber, 4),
+        "condition number of T'T (centred, scaled) = " +
+            SignificantText(st.centredConditionNumber, 4),
         "largest |difference| = " + SignificantText(st.maxAbsDifference, 8),
     };
     if (!st.uncertaintyWithheld.empty())
@@ -252,6 +321,12 @@ std::string DigitsWarning(const FitEvidence& evidence) {
     return "Warning: the report prints " + std::to_string(kReportCoefficientDigits) +
            " digits of each coefficient, but only " + std::to_string(fewest) +
            " are trustworthy; use the exact values.";
+}
+
+std::string ConditionNote() {
+    return std::string("Condition number of X'X in raw powers: ") + kRawConditionMeaning +
+           ". Of T'T, the same design in t = (x - centre) / scale over the calibrated range: " +
+           kCentredConditionMeaning + ".";
 }
 
 }  // namespace vemtra

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/exact_rounding.h"
@@ -97,6 +99,44 @@ mpf_class ScaledFloat(const mpz_class& integer, long exponent) {
     return value;
 }
 
+// A finite value as significand * 2^lowest with an odd significand (0 for zero), and the
+// exponent just above its highest bit: what ToScaledInteger gives, without a big integer.
+struct BinaryParts {
+    std::uint64_t significand = 0;
+    long lowest = 0, top = 0;
+    bool negative = false;
+};
+
+// Read from the x87 format itself (64-bit significand with its leading bit, then sign and
+// 15-bit biased exponent): thousands of values cost no frexp/ldexp each.
+BinaryParts PartsOf(long double value) {
+    if (!std::isfinite(value)) throw PlatformError(kInvalidFloatingPointOperation);
+    BinaryParts parts;
+    std::uint64_t significand = 0;
+    std::uint16_t signExponent = 0;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
+                sizeof signExponent);
+    if (significand == 0) return parts;
+    const long biased = signExponent & 0x7FFF;
+    // The weight of the significand's last bit; denormals share the lowest exponent.
+    const long last = (biased == 0 ? 1 : biased) - 16383 - 63;
+    const int zeros = __builtin_ctzll(significand);
+    parts.significand = significand >> zeros;
+    parts.lowest = last + zeros;
+    parts.top = last + 64 - __builtin_clzll(significand);
+    parts.negative = (signExponent & 0x8000) != 0;
+    return parts;
+}
+
+// parts as a whole multiple of 2^common (common <= parts.lowest).
+void ScaledValue(const BinaryParts& parts, long common, mpz_class& value) {
+    mpz_set_ui(value.get_mpz_t(), parts.significand);
+    mpz_mul_2exp(value.get_mpz_t(), value.get_mpz_t(),
+                 static_cast<mp_bitcnt_t>(parts.significand == 0 ? 0 : parts.lowest - common));
+    if (parts.negative) mpz_neg(value.get_mpz_t(), value.get_mpz_t());
+}
+
 }  // namespace
 
 void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& x,
@@ -118,28 +158,27 @@ void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& 
 
 ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
     ScaledPoints scaled;
-    std::vector<ScaledInteger> xs, ys;
-    xs.reserve(points.size());
-    ys.reserve(points.size());
-    long ex = std::numeric_limits<long>::max(), ey = ex;
+    // Two passes over the values as they are (no big integers kept in between): the common
+    // exponents and the widest values first, then the integers.
+    const long none = std::numeric_limits<long>::max();
+    long ex = none, ey = none, xTop = std::numeric_limits<long>::min(), yTop = xTop;
     for (const FitPoint& point : points) {
-        xs.push_back(ToScaledInteger(point.x));
-        ys.push_back(ToScaledInteger(point.y));
-        if (xs.back().integer != 0) ex = std::min(ex, xs.back().exponent);
-        if (ys.back().integer != 0) ey = std::min(ey, ys.back().exponent);
-    }
-    scaled.ex = ex == std::numeric_limits<long>::max() ? 0 : ex;
-    scaled.ey = ey == std::numeric_limits<long>::max() ? 0 : ey;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        auto bits = [](const ScaledInteger& v, long common) {
-            return v.integer == 0 ? 0L
-                                  : static_cast<long>(mpz_sizeinbase(v.integer.get_mpz_t(), 2)) +
-                                        v.exponent - common;
-        };
-        if (bits(xs[i], scaled.ex) > kMaxScaledXBits || bits(ys[i], scaled.ey) > kMaxScaledYBits) {
-            scaled.tooWide = true;
-            return scaled;
+        const BinaryParts x = PartsOf(point.x), y = PartsOf(point.y);
+        if (x.significand != 0) {
+            ex = std::min(ex, x.lowest);
+            xTop = std::max(xTop, x.top);
         }
+        if (y.significand != 0) {
+            ey = std::min(ey, y.lowest);
+            yTop = std::max(yTop, y.top);
+        }
+    }
+    scaled.ex = ex == none ? 0 : ex;
+    scaled.ey = ey == none ? 0 : ey;
+    if ((ex != none && xTop - scaled.ex > kMaxScaledXBits) ||
+        (ey != none && yTop - scaled.ey > kMaxScaledYBits)) {
+        scaled.tooWide = true;
+        return scaled;
     }
 
     scaled.powerSums.assign(kMaxPower + 1, 0);
@@ -148,8 +187,10 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
     scaled.y.resize(points.size());
     mpz_class power;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const mpz_class& x = scaled.x[i] = ShiftLeft(xs[i].integer, xs[i].exponent - scaled.ex);
-        const mpz_class& y = scaled.y[i] = ShiftLeft(ys[i].integer, ys[i].exponent - scaled.ey);
+        mpz_class& x = scaled.x[i];
+        mpz_class& y = scaled.y[i];
+        ScaledValue(PartsOf(points[i].x), scaled.ex, x);
+        ScaledValue(PartsOf(points[i].y), scaled.ey, y);
         power = 1;
         const bool small = mpz_fits_slong_p(x.get_mpz_t()) != 0;
         const long smallX = small ? mpz_get_si(x.get_mpz_t()) : 0;

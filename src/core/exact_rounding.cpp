@@ -66,7 +66,6 @@ bool ScaledQuotient(const mpz_class& n, const mpz_class& d, long shift, mpz_clas
 // rounding boundary of the 80-bit format (a midpoint between neighbours) lies that close, the
 // nearest 80-bit value of the approximation is the one of the exact value; otherwise the exact
 // route decides. So the answer is always the exact route's.
-__extension__ typedef __float128 Quad;
 __extension__ typedef unsigned __int128 Bits128;
 constexpr int kQuadFraction = 112;  // fraction bits of binary128
 constexpr Bits128 kQuadOne = Bits128{16383} << kQuadFraction;
@@ -139,8 +138,21 @@ bool QuickSqrtRatio(const mpz_class& numerator, const mpz_class& denominator, lo
     long numeratorScale = 0, denominatorScale = 0;
     const Quad n = Leading(numerator, numeratorScale);
     const Quad d = Leading(denominator, denominatorScale);
-    Quad q = n / d;
-    long scale = numeratorScale - denominatorScale + exponent;
+    return RoundSqrtApproximation(n / d, numeratorScale - denominatorScale + exponent, magnitude);
+}
+
+}  // namespace
+
+Quad LeadingBits(const mpz_class& v, long& scale) {
+    return Leading(v, scale);
+}
+
+bool RoundApproximation(Quad approximation, long scale, long double& result) {
+    return RoundNear(approximation, scale, result);
+}
+
+bool RoundSqrtApproximation(Quad approximation, long scale, long double& result) {
+    Quad q = approximation;
     if (scale % 2 != 0) {  // an even power of two leaves the root exactly
         q *= 2;
         --scale;
@@ -148,10 +160,8 @@ bool QuickSqrtRatio(const mpz_class& numerator, const mpz_class& denominator, lo
     // The 64-bit root is within 2^-63; one Newton step squares that error.
     const auto seed = static_cast<Quad>(std::sqrt(static_cast<long double>(q)));
     const Quad root = (seed + q / seed) * static_cast<Quad>(0.5);
-    return RoundNear(root, scale / 2, magnitude);
+    return RoundNear(root, scale / 2, result);
 }
-
-}  // namespace
 
 ScaledInteger ToScaledInteger(long double value) {
     if (!std::isfinite(value)) throw PlatformError(kInvalidFloatingPointOperation);

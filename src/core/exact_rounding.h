@@ -29,4 +29,15 @@ long double RoundRational(const mpq_class& value, long exponent = 0);
 // sqrt((numerator / denominator) * 2^exponent), correctly rounded; the quotient must be >= 0.
 long double RoundSqrtRatio(const mpz_class& numerator, const mpz_class& denominator, long exponent);
 
+// The quick route of the roundings above, for loops that round thousands of quantities built
+// from a few exact integers. An approximation is a binary128 value a, the quantity being about
+// a * 2^scale. LeadingBits gives a in [1, 2) within a relative 2^-112 (the bits below the first
+// 113 dropped). RoundApproximation and RoundSqrtApproximation take a positive normal a within a
+// relative 2^-100 of the quantity and give the correctly rounded 80-bit value of the quantity or
+// of its root, or false when a rounding boundary lies that close (the exact route decides then).
+__extension__ typedef __float128 Quad;
+Quad LeadingBits(const mpz_class& v, long& scale);  // v != 0
+bool RoundApproximation(Quad approximation, long scale, long double& result);
+bool RoundSqrtApproximation(Quad approximation, long scale, long double& result);
+
 }  // namespace vemtra

@@ -41,7 +41,10 @@ struct CoefficientEvidence {
 
 // One point. Every output and the window take the sign and the line from here.
 struct PointEvidence {
-    int line = 0;                // editor line, counted from 1 as editors count ("line 19")
+    int line = 0;  // editor line, counted from 1 as editors count ("line 19")
+    // |studentized| beyond FitStatistics::outlierCritical: 5 % false alarms per data set.
+    // (Beside line, in the room the 16-byte values leave: thousands of points are kept.)
+    bool suspectedOutlier = false;
     long double x = 0;           // as the fit used it (offset subtracted)
     long double y = 0;           // reference value
     long double calculated = 0;  // the exact polynomial at x, rounded
@@ -50,7 +53,9 @@ struct PointEvidence {
     // when nu == 0, RSS == 0 or h == 1.
     std::optional<long double> standardized;
     std::optional<long double> curveUncertainty;  // u_c(x); none when nu == 0 or RSS == 0
-    bool suspectedOutlier = false;                // |standardized| > 3
+    // Externally studentized residual (core/outlier_rule.h), the sign of difference; none when
+    // nu < 2, RSS == 0 or h == 1.
+    std::optional<long double> studentized;
 };
 
 struct FitStatistics {
@@ -64,6 +69,12 @@ struct FitStatistics {
     long double maxAbsDifference = 0;
     int maxAbsDifferencePoint = -1;   // index into points, -1 with no points
     long double conditionNumber = 0;  // of the normal matrix X'X (2-norm estimate)
+    // Of T'T, the same design in the centred and scaled variable of core/centred_basis.h.
+    long double centredConditionNumber = 0;
+    // The outlier rule for these n and nu (core/outlier_rule.h): the critical |studentized|,
+    // none when nothing can be tested, and the rule in words.
+    std::optional<long double> outlierCritical;
+    std::string outlierRule;
     // s^2 (X'X)^-1 and its correlation matrix, p x p; empty when nu == 0 or RSS == 0.
     std::vector<std::vector<long double>> covariance;
     std::vector<std::vector<long double>> correlation;

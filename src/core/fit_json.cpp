@@ -57,10 +57,13 @@ Json Statistics(const FitStatistics& s) {
                 {"max_abs_difference_point",
                  s.maxAbsDifferencePoint < 0 ? Json(nullptr) : Json(s.maxAbsDifferencePoint)},
                 {"condition_number", Number(s.conditionNumber)},
+                {"centred_condition_number", Number(s.centredConditionNumber)},
                 {"covariance", Matrix(s.covariance)},
                 {"correlation", Matrix(s.correlation)},
                 {"uncertainty_unavailable",
-                 s.uncertaintyWithheld.empty() ? Json(nullptr) : Json(s.uncertaintyWithheld)}};
+                 s.uncertaintyWithheld.empty() ? Json(nullptr) : Json(s.uncertaintyWithheld)},
+                {"outlier_rule", s.outlierRule},
+                {"outlier_critical", Number(s.outlierCritical)}};
 }
 
 Json Orders(const OrderComparison& comparison) {
@@ -95,18 +98,23 @@ struct PointFields {
     const PointEvidence* evidence = nullptr;  // none without the exact evidence
 };
 
-std::vector<PointFields> PointRows(const RunResult& run, const FitEvidence* evidence) {
-    const bool exact = evidence != nullptr && evidence->unavailable.empty() && !evidence->singular;
-    const bool pointEvidence = exact && evidence->points.size() == run.points.size();
-    std::vector<PointFields> rows;
-    rows.reserve(run.points.size());
-    for (std::size_t k = 0; k < run.points.size(); ++k) {
-        const FitPoint& p = run.points[k];
-        const long double calculated = ReportCalculated(run, p.x);
-        rows.push_back({p.line, p.raw, p.x, p.y, calculated, calculated - p.y,
-                        pointEvidence ? &evidence->points[k] : nullptr});
-    }
-    return rows;
+// Whether the evidence holds a row for each of the run's points.
+bool HasPointEvidence(const RunResult& run, const FitEvidence* evidence) {
+    return evidence != nullptr && evidence->unavailable.empty() && !evidence->singular &&
+           evidence->points.size() == run.points.size();
+}
+
+PointFields PointRow(const RunResult& run, const FitEvidence* evidence, bool pointEvidence,
+                     std::size_t k) {
+    const FitPoint& p = run.points[k];
+    const long double calculated = ReportCalculated(run, p.x);
+    return {p.line,
+            p.raw,
+            p.x,
+            p.y,
+            calculated,
+            calculated - p.y,
+            pointEvidence ? &evidence->points[k] : nullptr};
 }
 
 // The same text as Number(value).dump(): the nearest double in nlohmann's shortest form.
@@ -131,15 +139,17 @@ void AppendNumber(std::string& out, const std::optional<long double>& value) {
 
 // "points" as the document's dump would lay it out (members of "fit" at four blanks), written
 // straight away: a document of thousands of small objects takes most of the run's time.
-void AppendPoints(std::string& out, const RunResult& run, const FitEvidence* evidence) {
-    const std::vector<PointFields> rows = PointRows(run, evidence);
-    if (rows.empty()) {
+void AppendPoints(TextBlocks& blocks, const RunResult& run, const FitEvidence* evidence) {
+    std::string& out = blocks.text();
+    const std::size_t count = run.points.size();
+    if (count == 0) {
         out += "[]";
         return;
     }
+    const bool pointEvidence = HasPointEvidence(run, evidence);
     out += "[\n";
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const PointFields& f = rows[k];
+    for (std::size_t k = 0; k < count; ++k) {
+        const PointFields f = PointRow(run, evidence, pointEvidence, k);
         out += "      {\n        \"line\": ";
         out += std::to_string(f.line);
         out += ",\n        \"raw\": ";
@@ -157,6 +167,11 @@ void AppendPoints(std::string& out, const RunResult& run, const FitEvidence* evi
             AppendNumber(out, f.evidence->standardized);
         else
             out += "null";
+        out += ",\n        \"studentized_residual\": ";
+        if (f.evidence)
+            AppendNumber(out, f.evidence->studentized);
+        else
+            out += "null";
         out += ",\n        \"u_c\": ";
         if (f.evidence)
             AppendNumber(out, f.evidence->curveUncertainty);
@@ -164,7 +179,8 @@ void AppendPoints(std::string& out, const RunResult& run, const FitEvidence* evi
             out += "null";
         out += ",\n        \"suspected_outlier\": ";
         out += !f.evidence ? "null" : f.evidence->suspectedOutlier ? "true" : "false";
-        out += k + 1 < rows.size() ? "\n      },\n" : "\n      }\n";
+        out += k + 1 < count ? "\n      },\n" : "\n      }\n";
+        blocks.Spill();
     }
     out += "    ]";
 }
@@ -191,8 +207,9 @@ Json Fit(const RunResult& run, const FitEvidence* evidence, bool withPoints) {
 
     Json points = Json::array();
     if (withPoints) {
-        const std::vector<PointFields> fields = PointRows(run, evidence);
-        for (const PointFields& f : fields)
+        const bool pointEvidence = HasPointEvidence(run, evidence);
+        for (std::size_t k = 0; k < run.points.size(); ++k) {
+            const PointFields f = PointRow(run, evidence, pointEvidence, k);
             points.push_back(
                 Json{{"line", f.line},
                      {"raw", Number(f.raw)},
@@ -202,9 +219,12 @@ Json Fit(const RunResult& run, const FitEvidence* evidence, bool withPoints) {
                      {"difference", Number(f.difference)},
                      {"standardized_residual",
                       f.evidence ? Number(f.evidence->standardized) : Json(nullptr)},
+                     {"studentized_residual",
+                      f.evidence ? Number(f.evidence->studentized) : Json(nullptr)},
                      {"u_c", f.evidence ? Number(f.evidence->curveUncertainty) : Json(nullptr)},
                      {"suspected_outlier",
                       f.evidence ? Json(f.evidence->suspectedOutlier) : Json(nullptr)}});
+        }
     }
 
     return Json{
@@ -383,19 +403,28 @@ std::string FitJsonText(const nlohmann::ordered_json& document) {
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-std::string FitJsonText(const FitJsonSource& source) {
+void WriteFitJson(const FitJsonSource& source, const TextWriter& write) {
     const std::string frame =
         Document(source, false)
             .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    if (source.run->outcome != Outcome::Report) return frame + "\n";
+    if (source.run->outcome != Outcome::Report) {
+        write(frame + "\n");
+        return;
+    }
     // "points" is the last member of "fit", the document's last member: its empty array is
     // replaced by the rows, written straight into the text.
     const std::size_t at = frame.rfind("\"points\": []") + std::string_view("\"points\": ").size();
+    TextBlocks blocks(write);
+    blocks.text().append(frame, 0, at);
+    AppendPoints(blocks, source.run->result, source.evidence);
+    blocks.text().append(frame, at + 2).append("\n");
+    blocks.Flush();
+}
+
+std::string FitJsonText(const FitJsonSource& source) {
     std::string text;
-    text.reserve(frame.size() + source.run->result.points.size() * 400);
-    text.append(frame, 0, at);
-    AppendPoints(text, source.run->result, source.evidence);
-    text.append(frame, at + 2).append("\n");
+    text.reserve(4096 + source.run->result.points.size() * 400);
+    WriteFitJson(source, [&text](std::string_view block) { text.append(block); });
     return text;
 }
 

@@ -17,6 +17,7 @@
 #include "core/input_run.h"
 #include "core/known_uncertainty.h"
 #include "core/quantity_units.h"
+#include "core/text_blocks.h"
 
 namespace vemtra {
 
@@ -44,5 +45,7 @@ std::string FitJsonText(const nlohmann::ordered_json& document);
 
 // The same text as FitJsonText(FitJson(source)), written faster (the points directly).
 std::string FitJsonText(const FitJsonSource& source);
+// That text handed to write in blocks as it is made.
+void WriteFitJson(const FitJsonSource& source, const TextWriter& write);
 
 }  // namespace vemtra

@@ -11,6 +11,8 @@
 //   n = 5 at order 1: critical value t(0.995, 2) = 9.925.
 // Computed exactly from the fit's integers and rounded once; e_i is reference - curve here, so
 // the sign of t_i is that of the point above the curve.
+#include <gmpxx.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,5 +34,23 @@ struct OutlierCheck {
 
 // A fit from FitWeighted (weighted or not) with its exact solution.
 OutlierCheck CheckOutliers(const WeightedFit& fit);
+
+// The rule for n points and nu degrees of freedom: the critical value (none when nu < 2) and
+// the rule in words, as OutlierCheck holds them.
+struct OutlierRule {
+    std::optional<long double> critical;
+    std::string words;
+};
+OutlierRule OutlierRuleFor(std::size_t n, int nu);
+
+// |t_i| from a fit's exact integers, a = W_i R_i^2 det and b = (det - W_i H_i) Q with
+// Q = sum W R^2 (det > 0): t_i^2 = a (nu - 1) / (b - a), correctly rounded; none when
+// b - a <= 0 (h_i = 1, or the other points lie on the curve) or nu < 2.
+std::optional<long double> StudentizedMagnitude(const mpz_class& a, const mpz_class& b, int nu);
+
+// Whether |t| lies beyond the critical value.
+inline bool Beyond(long double magnitude, const std::optional<long double>& critical) {
+    return critical && magnitude > *critical;
+}
 
 }  // namespace vemtra

@@ -157,18 +157,22 @@ TEST_F(FitDetails, FollowsACalculation) {
     }
 }
 
-// The bad reading of OutlierLine: chosen in the list, its row says "line 12" and the difference
+// The bad reading of OutlierLine: chosen in the list, its row says "line 12", the difference
 // calculated - reference (the fit passes about 0.95 below the reading: 1 - 1/n - (x - mean)^2 /
-// Sxx of the straight line, give or take the 0.01 errors), and the editor selects that line.
+// Sxx of the straight line, give or take the 0.01 errors) and t, and the editor selects that
+// line.
 TEST_F(FitDetails, ChoosingAnOutlierSelectsItsLineInTheEditor) {
     Open(OutlierLine(), 0);
     auto* outliers = Part<QListWidget>("outlierList");
     ASSERT_EQ(outliers->count(), 1);
     const QString entry = outliers->item(0)->text();
     ASSERT_TRUE(entry.startsWith("line 12: difference ")) << entry.toStdString();
-    const double difference = entry.section(' ', 3).toDouble();
+    const double difference = entry.section(' ', 3).section(',', 0, 0).toDouble();
     EXPECT_GT(difference, -0.97);
     EXPECT_LT(difference, -0.93);
+    // Listed with its externally studentized residual, under the rule that flagged it.
+    EXPECT_TRUE(entry.contains(", t = -")) << entry.toStdString();
+    EXPECT_TRUE(Part<QLabel>("outlierRule")->text().contains("Bonferroni"));
     outliers->setCurrentRow(0);
     const QString row = Part<QLabel>("pointInfo")->text();
     EXPECT_TRUE(row.startsWith("line 12\nraw 10\nreference 21.99\n")) << row.toStdString();

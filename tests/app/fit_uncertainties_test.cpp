@@ -167,9 +167,8 @@ TEST_F(FitUncertainties, ConstantUOfTheIsoLine) {
         EXPECT_EQ(Series(chart, kErrorBarsName).value(0)->name(), kErrorBarSeries);
     }
     EXPECT_EQ(window.plotData().uRef, std::vector<double>(6, 0.5));
-    // The outliers follow the weighted fit's rule, which their label names.
-    EXPECT_TRUE(Text("outliersLabel").contains("(Bonferroni)"))
-        << Text("outliersLabel").toStdString();
+    // The outliers follow the weighted fit's rule, stated under the list.
+    EXPECT_TRUE(Text("outlierRule").contains("(Bonferroni)")) << Text("outlierRule").toStdString();
 
     // None again: the fit from the scatter, no error bars.
     Apply(0, "");

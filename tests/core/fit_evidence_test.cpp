@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ TEST(FitEvidence, FourIntegerPointsMatchTheExactRationals) {
     const long double inner = 0.845154254728516577509618327366L;
     const long double expected[] = {-outer, inner, inner, -outer};
     const long double differences[] = {-1, 1, 1, -1};
+    // Externally studentized: without point i, s_(i)^2 = RSS - e^2 / (1 - h) on nu - 1 = 1, so
+    // t = e / (s_(i) √(1 - h)): ∓√5 at the ends (s_(i)^2 = 2/3), ±√(5/9) inside (18/7).
+    const long double root5 = 2.23606797749978969640917366873L;
+    const long double root5by9 = 0.745355992499929898803057889577L;
+    const std::optional<long double> studentized[] = {-root5, root5by9, root5by9, -root5};
     ASSERT_EQ(evidence.points.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         const PointEvidence& point = evidence.points[i];
@@ -81,8 +87,15 @@ TEST(FitEvidence, FourIntegerPointsMatchTheExactRationals) {
         EXPECT_EQ(point.difference, differences[i]);
         EXPECT_EQ(point.calculated, 4.0L * static_cast<long double>(i));
         EXPECT_EQ(point.standardized, expected[i]) << i;
+        EXPECT_EQ(point.studentized, studentized[i]) << i;
         EXPECT_FALSE(point.suspectedOutlier);
     }
+    // t(1) is Cauchy: its two-sided 5 % / 4 point is cot(pi 0.05 / 8).
+    ASSERT_TRUE(st.outlierCritical);
+    EXPECT_NEAR(*st.outlierCritical, 1 / std::tan(0.00625L * 3.14159265358979323846264338328L),
+                1e-14L);
+    // In t = (x - 3/2) / 2 the design's T'T is [[4, 0], [0, 5/4]]: condition 16/5.
+    EXPECT_NEAR(st.centredConditionNumber, 3.2L, 1e-17L);
     EXPECT_EQ(evidence.points[0].curveUncertainty, 1.18321595661992320851346565831L);  // √(2·7/10)
 
     // At x = 3/2: h = 1/4, u_c = √(1/2), prediction √(1/2 + 2) = √(5/2).
@@ -187,8 +200,7 @@ TEST(FitEvidence, ValuesSpanningBeyond2To256AreNotComputed) {
 }
 
 TEST(FitEvidence, AnOutlierIsFlagged) {
-    // A line through 30 points with one reading off by 10. (With few points no internally
-    // studentized residual can pass 3: they are bounded by √nu.)
+    // A line through 30 points with one reading off by 10.
     std::vector<std::pair<long double, long double>> xy;
     for (int x = 0; x < 30; ++x) xy.push_back({x, 2.0L * x + (x % 2 ? 0.1L : -0.1L)});
     xy[4].second += 10;
@@ -196,6 +208,25 @@ TEST(FitEvidence, AnOutlierIsFlagged) {
     for (std::size_t i = 0; i < evidence.points.size(); ++i)
         EXPECT_EQ(evidence.points[i].suspectedOutlier, i == 4) << i;
     EXPECT_EQ(evidence.statistics.maxAbsDifferencePoint, 4);
+    EXPECT_NE(evidence.statistics.outlierRule.find("Bonferroni"), std::string::npos);
+}
+
+// The rule's critical value from a t table: n = 5 at order 1 leaves nu - 1 = 2 for the
+// externally studentized residual, tested two-sided at 5 % / 5, so t(0.995, 2) = 9.925.
+// Too few degrees of freedom: no test, and the rule says why.
+TEST(FitEvidence, OutlierRuleAccountsForTheNumberOfPoints) {
+    const FitEvidence five =
+        ComputeEvidence(Points({{0, 0.5L}, {1, 2}, {2, 3.75L}, {3, 6.5L}, {4, 7.75L}}, 1));
+    ASSERT_TRUE(five.statistics.outlierCritical);
+    EXPECT_NEAR(*five.statistics.outlierCritical, 9.925L, 0.0005L);
+    EXPECT_NE(five.statistics.outlierRule.find("|t| > 9.925"), std::string::npos);
+    const FitEvidence three = ComputeEvidence(Points({{0, 0.5L}, {1, 2}, {2, 3.75L}}, 1));
+    EXPECT_FALSE(three.statistics.outlierCritical);
+    EXPECT_EQ(three.statistics.outlierRule, "no outlier test: fewer than two degrees of freedom");
+    for (const PointEvidence& point : three.points) {
+        EXPECT_FALSE(point.studentized);
+        EXPECT_FALSE(point.suspectedOutlier);
+    }
 }
 
 // The F-test of order 1 against the mean.

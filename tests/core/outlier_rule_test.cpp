@@ -51,6 +51,24 @@ TEST(OutlierRule, ExternallyStudentizedResidualsAreLeaveOneOutResiduals) {
     EXPECT_NE(check.rule.find("Bonferroni"), std::string::npos);
 }
 
+// The evidence computes the same t_i from its own exact solution (with the sign of the
+// difference, calculated - reference) and flags the same points.
+TEST(OutlierRule, TheEvidenceAgreesWithTheCheck) {
+    const auto points = Points({0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                               {1.5L, 3.25L, 5, 7.5L, 9, 16, 13, 14.75L, 17, 19.25L});
+    const OutlierCheck check = CheckOutliers(FitWeighted(points, {}, 1));
+    RunResult run{RunEnding::Report, 1, {}, false, points};
+    const FitEvidence evidence = ComputeEvidence(run);
+    ASSERT_EQ(evidence.points.size(), points.size());
+    EXPECT_EQ(evidence.statistics.outlierCritical, check.critical);
+    EXPECT_EQ(evidence.statistics.outlierRule, check.rule);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_TRUE(check.studentized[i]);
+        EXPECT_EQ(evidence.points[i].studentized, -*check.studentized[i]) << i;
+        EXPECT_EQ(evidence.points[i].suspectedOutlier, i == 5) << i;
+    }
+}
+
 // Weighted: t_i is dimensionless, so weights all multiplied by 9 leave every t_i as it is, to the
 // last bit (both come from the same exact value).
 TEST(OutlierRule, WeightedResidualsDoNotDependOnTheScaleOfTheWeights) {

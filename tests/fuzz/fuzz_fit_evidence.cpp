@@ -89,6 +89,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!point.standardized || std::fabs(*point.standardized) <= bound,
                    context + " standardized residual beyond sqrt(nu) at line " +
                        std::to_string(point.line));
+    // Outliers by the rule that accounts for n: flagged exactly beyond the critical value, which
+    // exists when a point can be tested at all; t has z's sign and grows with |z|:
+    // t^2 = z^2 (nu - 1) / (nu - z^2).
+    FUZZ_CHECK(st.outlierCritical.has_value() == (st.nu >= 2 && st.uncertaintyWithheld.empty()),
+               context + " outlier critical value presence");
+    FUZZ_CHECK(!st.outlierRule.empty(), context + " outlier rule in words");
+    for (const vemtra::PointEvidence& point : evidence.points) {
+        const std::string at = " at line " + std::to_string(point.line);
+        FUZZ_CHECK(point.suspectedOutlier == (point.studentized && st.outlierCritical &&
+                                              std::fabs(*point.studentized) > *st.outlierCritical),
+                   context + " outlier flag not the rule" + at);
+        if (!point.studentized || !point.standardized) continue;
+        const long double z = *point.standardized, t = *point.studentized;
+        FUZZ_CHECK((z < 0) == (t < 0), context + " studentized sign" + at);
+        const long double rest = st.nu - z * z;
+        if (rest > 1e-3L * st.nu && z * z > 1e-4000L)
+            FUZZ_CHECK(std::fabs(t * t * rest - z * z * (st.nu - 1)) <= 1e-12L * z * z * st.nu,
+                       context + " studentized against standardized" + at);
+    }
+    FUZZ_CHECK(!(st.centredConditionNumber < 1), context + " centred condition number below 1");
     if (st.nu > 0 && !evidence.points.empty()) {
         const long double reading = evidence.points.front().x + (evidence.offset ? 32768.0L : 0.0L);
         const vemtra::EvaluationResult result = vemtra::Evaluate(evidence, reading, true);

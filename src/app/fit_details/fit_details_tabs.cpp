@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QtCharts/QChartView>
 
+#include "core/evidence_text.h"
+
 namespace vemtra {
 namespace {
 
@@ -107,11 +109,15 @@ ResidualsTab BuildResidualsTab() {
     label->setWordWrap(true);
     label->setObjectName("outliersLabel");
     tab.outliersLabel = label;
+    tab.outlierRule = Named(new QLabel, "outlierRule");
+    tab.outlierRule->setWordWrap(true);
+    tab.outlierRule->setTextInteractionFlags(Qt::TextSelectableByMouse);
     tab.pointInfo = Named(new QLabel("Point at a point of the chart to see its row."), "pointInfo");
     tab.pointInfo->setWordWrap(true);
     tab.pointInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     sideLayout->addWidget(label);
     sideLayout->addWidget(tab.outliers, 1);
+    sideLayout->addWidget(tab.outlierRule);
     sideLayout->addWidget(tab.pointInfo);
     splitter->addWidget(tab.chart);
     splitter->addWidget(side);
@@ -165,6 +171,9 @@ EvidenceTab BuildEvidenceTab() {
                               "The statistics of the fit: counts, s, R\u00b2, condition number");
     tab.statistics->setSelectionMode(QAbstractItemView::NoSelection);
     tab.statistics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tab.conditionNote = Named(new QLabel(QString::fromStdString(ConditionNote())), "conditionNote");
+    tab.conditionNote->setWordWrap(true);
+    tab.conditionNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     tab.message = Named(new QLabel, "evidenceMessage");
     tab.message->setWordWrap(true);
     tab.message->setStyleSheet("color: #b00000; font-weight: bold");
@@ -173,6 +182,7 @@ EvidenceTab BuildEvidenceTab() {
     layout->addWidget(tab.coefficients);
     layout->addWidget(Buddy("St&atistics:", tab.statistics));
     layout->addWidget(tab.statistics);
+    layout->addWidget(tab.conditionNote);
     layout->addWidget(tab.message);
     layout->addStretch(1);
     for (QTableWidget* table :

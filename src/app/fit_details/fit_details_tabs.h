@@ -24,15 +24,16 @@ namespace vemtra {
 
 QChartView* BuildCurveTab();
 
-// The outlier list's label for the fit without known uncertainties.
+// The outlier list's label; the rule in words stands under the list.
 inline constexpr const char* kOutliersLabel =
-    "Suspected ou&tliers, where |standardized residual| > 3:";
+    "Suspected ou&tliers (5 % false alarms per data set):";
 
 struct ResidualsTab {
     QWidget* page;
     QChartView* chart;
     QLabel* outliersLabel;  // names the rule the list follows
     QListWidget* outliers;
+    QLabel* outlierRule;  // the rule the list follows, in words
     QLabel* pointInfo;
 };
 ResidualsTab BuildResidualsTab();
@@ -46,7 +47,8 @@ struct EvidenceTab {
     QLabel* knownMessage;
     QTableWidget* coefficients;
     QTableWidget* statistics;
-    QLabel* message;  // below the tables, so its text never moves them
+    QLabel* conditionNote;  // what the two condition numbers say
+    QLabel* message;        // below the tables, so its text never moves them
 };
 EvidenceTab BuildEvidenceTab();
 

@@ -48,9 +48,9 @@ QString SuggestedName(const QString& inputPath, const QString& extension) {
 }
 
 QString OutlierText(const PlotPoint& point) {
-    return QStringLiteral("line %1: difference %2")
+    return QStringLiteral("line %1: difference %2, t = %3")
         .arg(point.line)
-        .arg(Number(point.difference, 4));
+        .arg(Number(point.difference, 4), Number(point.studentized, 4));
 }
 
 QString PointText(const PlotPoint& point) {

@@ -309,6 +309,7 @@ void FitDetailsWindow::ShowReferenceKind() {
 
 void FitDetailsWindow::ShowCharts() {
     residuals_.outliers->clear();
+    residuals_.outlierRule->setText(evidence_ ? Q(evidence_->statistics.outlierRule) : QString());
     residuals_.pointInfo->setText(kPointHint);
     if (!run_) {
         Replace(*curveView_, std::make_unique<QChart>());
@@ -328,17 +329,15 @@ void FitDetailsWindow::ShowCharts() {
         item->setData(Qt::UserRole, i);
         residuals_.outliers->addItem(item);
     }
-    // The weighted fit flags by its own rule, which the label then names.
-    QString label = kOutliersLabel;
+    // The weighted fit flags by its own rule, which then stands under the list.
     QString none = evidence_ ? "none" : "not known: no evidence";
     if (known_ && known_->outliers) {
-        label = "Suspected ou&tliers (" + Q(known_->outliers->rule) + "):";
+        residuals_.outlierRule->setText(Q(known_->outliers->rule));
         none = "none";
     } else if (known_) {
-        label = "Suspected ou&tliers:";
+        residuals_.outlierRule->clear();
         none = "not checked for a distance regression";
     }
-    residuals_.outliersLabel->setText(label);
     if (residuals_.outliers->count() == 0) residuals_.outliers->addItem(none);
 }
 

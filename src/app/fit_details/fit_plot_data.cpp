@@ -30,8 +30,11 @@ FitPlotData MakePlotData(const RunResult& run, const FitEvidence* evidence) {
         point.calculated = static_cast<double>(calculated);
         point.difference = static_cast<double>(calculated - p.y);
         point.line = p.line;  // from 1, as editors count
-        if (evidence && i < evidence->points.size())
-            point.outlier = evidence->points[i].suspectedOutlier;
+        if (evidence && i < evidence->points.size()) {
+            const PointEvidence& e = evidence->points[i];
+            point.outlier = e.suspectedOutlier;
+            if (e.suspectedOutlier) point.studentized = static_cast<double>(*e.studentized);
+        }
         data.points.push_back(point);
     }
     if (run.points.empty()) return data;

@@ -26,9 +26,10 @@ struct PlotPoint {
     double raw = 0;        // the raw reading as typed (32768 added back with the offset)
     double reference = 0;  // the reference value
     double calculated = 0;
-    double difference = 0;  // calculated - reference, as the report's table
-    int line = 0;           // editor line, from 1 as editors count
-    bool outlier = false;   // suspected outlier by the evidence
+    double difference = 0;   // calculated - reference, as the report's table
+    int line = 0;            // editor line, from 1 as editors count
+    bool outlier = false;    // suspected outlier by the evidence
+    double studentized = 0;  // its externally studentized residual, where it is one
 };
 
 // One abscissa of the bands: the curve and the half-widths of the confidence band of the curve
