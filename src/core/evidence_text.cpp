@@ -6,6 +6,7 @@
 
 #include "core/number_format.h"
 #include "core/value_uncertainty.h"
+#include "core/word_wrap.h"
 
 namespace vemtra {
 namespace {
@@ -37,21 +38,6 @@ std::string OptionalText(const std::optional<long double>& value, int digits,
     return value ? SignificantText(*value, digits) : none;
 }
 
-// Words into lines of at most width characters (a longer word keeps a line of its own).
-std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
-    std::vector<std::string> lines(1);
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find(' ', at), text.size());
-        const std::string word = text.substr(at, end - at);
-        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
-            lines.emplace_back();
-        lines.back() += (lines.back().empty() ? "" : " ") + word;
-        at = end + 1;
-    }
-    return lines;
-}
-
 }  // namespace
 
 std::string SingularSentence() {
@@ -77,7 +63,7 @@ class LineSink {
         blocks_->Spill();
     }
     void AddWrapped(const std::string& text, std::size_t width) {
-        for (const std::string& line : Wrapped(text, width)) Add(line);
+        for (const std::string& line : WrappedWords(text, width)) Add(line);
     }
 
   private:
@@ -243,7 +229,7 @@ std::vector<std::string> OrderComparisonLines(const OrderComparison& orders) {
         lines.push_back("No order leaves a degree of freedom (nu >= 1): nothing to compare.");
     else if (orders.recommended == 0)
         for (std::string& line :
-             Wrapped("No order recommended: " + orders.noRecommendation + ".", 78))
+             WrappedWords("No order recommended: " + orders.noRecommendation + ".", 78))
             lines.push_back(std::move(line));
     else if (orders.recommended == orders.rows.back().order && orders.rows.size() > 1)
         lines.push_back("Recommended order: " + std::to_string(orders.recommended) +
