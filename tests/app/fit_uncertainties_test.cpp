@@ -133,13 +133,13 @@ TEST_F(FitUncertainties, ConstantUOfTheIsoLine) {
     Part<QLineEdit>("evaluateField")->setText("3.5");
     EXPECT_TRUE(
         Text("evaluateResult")
-            .startsWith("Reading 3.5: 8.02 +/- 0.41 (U, k = 2, about 95 % at nu_eff = infinite)"))
+            .startsWith("Reading 3.5: 8.02 +/- 0.41 (U, k = 2, about 95 % at nu_eff = infinite;"))
         << Text("evaluateResult").toStdString();
     Apply(1, "0.5", {}, {}, "0.1");
     EXPECT_TRUE(Text("evaluateResult").startsWith("Reading 3.5: 8.02 +/- 0.54 (U, k = 2"))
         << Text("evaluateResult").toStdString();
-    EXPECT_TRUE(Text("evaluateResult")
-                    .contains(QRegularExpression("reading +\\|P'\\(x0\\)\\| u\\(x0\\) +0\\.17571")))
+    // The reading term b u(x0) = 0.1757, to two digits as vemtra-calc --evaluate writes it.
+    EXPECT_TRUE(Text("evaluateResult").contains("u(reading) = 0.18, u(common) = 0"))
         << Text("evaluateResult").toStdString();
 
     // Inverse: Y = 10.5 with u(Y) = 0.5 gives x = 4.913, u(x) = 0.322.
@@ -267,7 +267,7 @@ TEST_F(FitUncertainties, UnitsOfTheDocumentAndBandsOfTheUnweightedFit) {
     // k from Student's t: the curve and scatter terms share nu = 4, so k = t(0.975, 4) = 2.776.
     Part<QCheckBox>("studentTBox")->setChecked(true);
     Part<QPushButton>("applyUncertaintiesButton")->click();
-    EXPECT_TRUE(Text("evaluateResult").contains("(U, k = 2.776, about 95 % at nu_eff = 4)"))
+    EXPECT_TRUE(Text("evaluateResult").contains("(U, k = 2.776, about 95 % at nu_eff = 4;"))
         << Text("evaluateResult").toStdString();
     EXPECT_TRUE(Text("inverseResult").contains("k = 2.776")) << Text("inverseResult").toStdString();
     EXPECT_EQ(Series(Chart("curveView"), kConfidenceName).value(0)->name(), "Confidence (k = t95)");

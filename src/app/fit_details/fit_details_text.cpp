@@ -15,16 +15,6 @@
 namespace vemtra {
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text.append(text.empty() ? "" : "\n").append(line);
-    return text;
-}
-
-}  // namespace
-
-namespace {
-
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -138,7 +128,7 @@ QString BudgetEvaluationText(const ReadingCurve& curve, const QString& typed, lo
     QuantityUnits units;
     units.reference.unit = unit;
     // The words and rounding of vemtra-calc --evaluate with its uncertainty options.
-    return Q(Joined(ReadingBudgetLines(evaluated, units)));
+    return Q(ReadingBudgetLine(evaluated, units));
 }
 
 QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, long double uY,
@@ -155,7 +145,7 @@ QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, l
     QuantityUnits units;
     units.raw.unit = rawUnit;
     // The words and rounding of vemtra-calc --inverse.
-    return Q(Joined(ReadingBudgetLines(evaluated, units)));
+    return Q(ReadingBudgetLine(evaluated, units));
 }
 
 }  // namespace vemtra
