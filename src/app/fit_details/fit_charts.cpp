@@ -151,6 +151,10 @@ class Segments : public QGraphicsObject {
 QAreaSeries* Band(const char* what, const FitPlotData& data, const char* objectName,
                   QLineSeries* upper, QLineSeries* lower) {
     auto* area = new QAreaSeries(upper, lower);
+    // The area does not own its boundary lines: it takes them as children, so the chart's end
+    // frees them too.
+    upper->setParent(area);
+    lower->setParent(area);
     area->setName(QStringLiteral("%1 (%2)").arg(what, Q(data.bandRule)));
     area->setObjectName(objectName);
     return area;
