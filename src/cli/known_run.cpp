@@ -48,23 +48,23 @@ KnownRun MakeKnownRun(const UncertaintyOptions& asked, const std::string& input,
     KnownRun known;
     const std::vector<FitPoint>& points = run.result.points;
     if (asked.GivesReference()) {
-        UncertaintySpec spec;
-        spec.ref = asked.ref;
-        spec.refRelative = asked.refRelative;
-        spec.raw = asked.raw;
-        spec.common = asked.common.value_or(0);
+        UncertaintySpec given;
+        given.ref = asked.ref;
+        given.refRelative = asked.refRelative;
+        given.raw = asked.raw;
+        given.common = asked.common.value_or(0);
         if (asked.file) {
-            spec.perPoint =
+            given.perPoint =
                 ReadUncertaintiesOf(*asked.file, input, regularOnly, known.error, known.fault);
-            if (!spec.perPoint) return known;
-            const std::string count = UncertaintyCountError(spec.perPoint->size(), points.size());
+            if (!given.perPoint) return known;
+            const std::string count = UncertaintyCountError(given.perPoint->size(), points.size());
             if (!count.empty()) {
                 known.error = UncertaintiesPath(*asked.file, input) + ": " + count;
                 known.fault = KnownRun::InputError;
                 return known;
             }
         }
-        known.fit = FitWithKnownUncertainties(points, run.result.order, spec);
+        known.fit = FitWithKnownUncertainties(points, run.result.order, given);
         if (!known.fit->error.empty()) {
             known.error = "no weighted fit: " + known.fit->error;
             known.fault = KnownRun::Refused;

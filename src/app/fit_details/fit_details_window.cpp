@@ -209,9 +209,9 @@ void FitDetailsWindow::FitKnown() {
     if (!run_) return;
     const long double offset = run_->offset ? kMeOffset : 0.0L;
     try {
-        if (choice_.spec) {
+        if (choice_.given) {
             KnownUncertaintyFit fit =
-                FitWithKnownUncertainties(run_->points, run_->order, *choice_.spec);
+                FitWithKnownUncertainties(run_->points, run_->order, *choice_.given);
             if (fit.error.empty())
                 known_ = std::move(fit);
             else

@@ -61,24 +61,24 @@ std::optional<std::vector<PointUncertainty>> ReadFile(const QString& path, QStri
 UncertaintyChoice ReadUncertaintyChoice(const UncertaintyFields& fields) {
     UncertaintyChoice choice;
     QString& reason = choice.refusal;
-    UncertaintySpec spec;
+    UncertaintySpec given;
     if (fields.reference == UncertaintyFields::Constant) {
-        spec.ref = Field(fields.ref, "U", reason);
-        spec.refRelative = Field(fields.relative, "R", reason);
-        if (reason.isEmpty() && !spec.ref && !spec.refRelative)
+        given.ref = Field(fields.ref, "U", reason);
+        given.refRelative = Field(fields.relative, "R", reason);
+        if (reason.isEmpty() && !given.ref && !given.refRelative)
             reason = "give U, R or both for u(y) of the reference values";
     } else if (fields.reference == UncertaintyFields::File) {
-        spec.perPoint = ReadFile(fields.file, reason);
+        given.perPoint = ReadFile(fields.file, reason);
     }
-    spec.common = Field(fields.common, "U_common", reason).value_or(0);
-    spec.raw = Field(fields.raw, "u(x)", reason);
+    given.common = Field(fields.common, "U_common", reason).value_or(0);
+    given.raw = Field(fields.raw, "u(x)", reason);
     choice.reading = Field(fields.reading, "u of the reading", reason).value_or(0);
-    if (reason.isEmpty() && spec.raw && !spec.GivesReference())
+    if (reason.isEmpty() && given.raw && !given.GivesReference())
         reason = "u(x) of the raw readings needs u(y) of the reference values as well";
     if (!reason.isEmpty()) return {std::nullopt, 0, 0, CoverageRule::K2, reason};
     if (fields.studentT) choice.rule = CoverageRule::StudentT95;
-    choice.common = spec.common;
-    if (spec.GivesReference()) choice.spec = std::move(spec);
+    choice.common = given.common;
+    if (given.GivesReference()) choice.given = std::move(given);
     return choice;
 }
 

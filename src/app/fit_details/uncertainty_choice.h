@@ -5,8 +5,8 @@
 // R, or one value per point from a file), the common part, u(x) of the raw readings and the
 // standard uncertainty of a new reading (of Y for the inverse). An empty field gives nothing;
 // numbers are read as the Evaluate field reads them; none may be negative.
-//   {Constant, U "0.5"}                 -> spec.ref 0.5, weighted
-//   {None, common "0.1"}                -> no spec; common 0.1 for the unweighted curve
+//   {Constant, U "0.5"}                 -> given.ref 0.5, weighted
+//   {None, common "0.1"}                -> nothing given; common 0.1 for the unweighted curve
 //   {Constant, U "", R ""}              -> refused: "give U, R or both for u(y)"
 //   {None, u(x) "0.1"}                  -> refused: u(x) needs u(y)
 //   {File, "/no/such"}                  -> refused: cannot read the file, with the reason
@@ -25,12 +25,12 @@ struct UncertaintyFields {
 };
 
 struct UncertaintyChoice {
-    std::optional<UncertaintySpec> spec;  // the fit is weighted when given
-    long double common = 0;               // also in spec; the unweighted curve's common part
-    long double reading = 0;              // u of a new reading (of Y for the inverse)
+    std::optional<UncertaintySpec> given;  // the fit is weighted when given
+    long double common = 0;                // also in given; the unweighted curve's common part
+    long double reading = 0;               // u of a new reading (of Y for the inverse)
     CoverageRule rule = CoverageRule::K2;
     QString refusal;  // why nothing was applied; the rest is empty then
-    bool Asks() const { return spec || common > 0 || reading > 0 || rule != CoverageRule::K2; }
+    bool Asks() const { return given || common > 0 || reading > 0 || rule != CoverageRule::K2; }
 };
 
 // A file is read whole, up to this many bytes (beyond any file of one line per data point).
