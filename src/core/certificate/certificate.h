@@ -11,6 +11,8 @@
 #include "core/certificate/certificate_data.h"
 #include "core/certificate/certificate_results.h"
 #include "core/certificate/lab_profile.h"
+#include "core/reading_budget.h"
+#include "core/uncertainty_model.h"
 
 namespace vemtra {
 
@@ -35,6 +37,16 @@ struct Certificate {
     long double standardUncertainty() const { return *data.standardExpanded / *data.standardK; }
 };
 
+// The points' known uncertainties (the window's applied Uncertainties, or the command's
+// --u-ref... options): the fit is then the weighted one, its consistency is checked, and U at a
+// point is the budget of a reading there. The reference standard's u is that budget's common
+// part, so given.common must be zero or equal to it (it is never counted twice).
+struct CertificateUncertainties {
+    UncertaintySpec given;     // given.GivesReference() holds
+    long double uReading = 0;  // u of a new reading, in the raw unit
+    CoverageRule coverage = CoverageRule::K2;
+};
+
 struct CertificateSource {
     const LabProfile* lab = nullptr;
     CertificateData data;  // the data file's and the comment lines' merged
@@ -45,6 +57,7 @@ struct CertificateSource {
     std::string runProblem;  // why not ("the input has an error in line 12", ...)
     const RunResult* run = nullptr;
     const FitEvidence* evidence = nullptr;
+    std::optional<CertificateUncertainties> known;  // none: U from the scatter of the points
 };
 
 struct AssembledCertificate {

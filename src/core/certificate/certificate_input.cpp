@@ -10,29 +10,24 @@
 
 namespace vemtra {
 
-CertificateInput CertificateInputOf(std::string bytes, const std::string& name, int order,
-                                    bool offset) {
-    CertificateInput input;
-    input.bytes = std::move(bytes);
+namespace {
+
+// Runs input.calculatedBytes (or the file's bytes when there are none) and computes the
+// evidence; input.problem says why there is no report or no evidence.
+void RunCalculatedText(CertificateInput& input, int order, bool offset) {
     try {
-        DocumentText text = SplitDocumentText(input.bytes);
-        if (IsInFileName(name)) {
-            int replaced = 0;
-            ConvertInDocument(text, replaced);
-            if (replaced > 0) input.calculatedBytes = DocumentFileBytes(text);
-        }
-        std::vector<std::string_view> lines(text.lines.begin(), text.lines.end());
+        const std::string& text = input.calculatedBytes ? *input.calculatedBytes : input.bytes;
+        const DocumentText document = SplitDocumentText(text);
+        std::vector<std::string_view> lines(document.lines.begin(), document.lines.end());
         input.commentFields = ReadCommentFields(lines);
-        const CompactDocument document = CompactDocument::FromBytes(
-            input.calculatedBytes ? *input.calculatedBytes : input.bytes);
-        input.run = RunDocument(document, order, offset, nullptr, 1);
+        input.run = RunDocument(CompactDocument::FromBytes(text), order, offset, nullptr, 1);
     } catch (const PlatformError& error) {
         input.run.error = error.what();
         input.problem = "the input could not be read: " + std::string(error.what());
-        return input;
+        return;
     } catch (const std::bad_alloc&) {
         input.problem = kOutOfMemory;
-        return input;
+        return;
     }
     switch (input.run.outcome) {
         case Outcome::Report:
@@ -41,16 +36,52 @@ CertificateInput CertificateInputOf(std::string bytes, const std::string& name, 
             input.problem =
                 "the input has an error" +
                 (input.run.messages.empty() ? std::string() : ": " + input.run.messages.front());
-            return input;
+            return;
         default:
             input.problem = "the run stopped: " + input.run.error;
-            return input;
+            return;
     }
     try {
         input.evidence = ComputeEvidence(input.run.result);
     } catch (const PlatformError& error) {
         input.problem = "no fit evidence: " + std::string(error.what());
     }
+}
+
+}  // namespace
+
+CertificateInput CertificateInputOf(std::string bytes, const std::string& name, int order,
+                                    bool offset) {
+    CertificateInput input;
+    input.bytes = std::move(bytes);
+    if (IsInFileName(name)) {
+        try {
+            DocumentText text = SplitDocumentText(input.bytes);
+            int replaced = 0;
+            ConvertInDocument(text, replaced);
+            if (replaced > 0) input.calculatedBytes = DocumentFileBytes(text);
+        } catch (const PlatformError& error) {
+            input.problem = "the input could not be read: " + std::string(error.what());
+            return input;
+        } catch (const std::bad_alloc&) {
+            input.problem = kOutOfMemory;
+            return input;
+        }
+    }
+    RunCalculatedText(input, order, offset);
+    return input;
+}
+
+CertificateInput CertificateInputOfText(std::optional<std::string> fileBytes,
+                                        std::string calculatedText, int order, bool offset) {
+    CertificateInput input;
+    if (fileBytes && *fileBytes == calculatedText) {
+        input.bytes = std::move(calculatedText);
+    } else {
+        input.bytes = fileBytes ? std::move(*fileBytes) : calculatedText;
+        if (fileBytes) input.calculatedBytes = std::move(calculatedText);
+    }
+    RunCalculatedText(input, order, offset);
     return input;
 }
 

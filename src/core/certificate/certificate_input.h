@@ -30,6 +30,12 @@ CertificateInput ReadCertificateInput(const std::string& path, int order, bool o
 CertificateInput CertificateInputOf(std::string bytes, const std::string& name, int order,
                                     bool offset);
 
+// The window's input: the file's bytes as they are now (none for a text never saved) and the
+// text its last run calculated, run again here; the text's hash is printed too when it is not
+// the file's.
+CertificateInput CertificateInputOfText(std::optional<std::string> fileBytes,
+                                        std::string calculatedText, int order, bool offset);
+
 // The source for AssembleCertificate: data (the data file's, may be empty) under the comment
 // lines' fields, which win since they belong to this very item.
 CertificateSource SourceOf(const CertificateInput& input, const LabProfile& lab,
