@@ -25,6 +25,7 @@
 #include "core/escaped_text.h"
 #include "core/exit_status.h"
 #include "core/platform_error.h"
+#include "core/uncertainty_file.h"
 
 namespace vemtra {
 namespace {
@@ -73,6 +74,33 @@ bool LoadFiles(const CertificateOptions& options, Loaded& loaded) {
     return ok;
 }
 
+// The known uncertainties the options give for input, its uncertainties file read (a platform
+// error thrown); none and why when the file does not fit.
+std::optional<CertificateUncertainties> KnownUncertaintiesOf(const CertificateOptions& options,
+                                                             const std::string& input,
+                                                             std::size_t points, bool regularOnly,
+                                                             std::string& refusal) {
+    CertificateUncertainties known;
+    known.given.ref = options.uRef;
+    known.given.refRelative = options.uRefRelative;
+    known.given.raw = options.uRaw;
+    known.given.common = options.uCommon.value_or(0);
+    known.uReading = options.uReading.value_or(0);
+    known.coverage = options.studentT95 ? CoverageRule::StudentT95 : CoverageRule::K2;
+    if (options.uncertainties) {
+        const std::string path = UncertaintiesPath(*options.uncertainties, input);
+        UncertaintyFile file =
+            ParseUncertaintyFile(regularOnly ? ReadRegularInputFile(path) : ReadInputFile(path));
+        if (file.error.empty()) file.error = UncertaintyCountError(file.values.size(), points);
+        if (!file.error.empty()) {
+            refusal = path + ": " + file.error;
+            return std::nullopt;
+        }
+        known.given.perPoint = std::move(file.values);
+    }
+    return known;
+}
+
 // One certificate; the exit status of its input.
 int OneCertificate(const std::string& input, const std::string& pdfPath, const Loaded& loaded,
                    const CertificateOptions& options, const std::vector<FileId>& inputs) {
@@ -91,8 +119,17 @@ int OneCertificate(const std::string& input, const std::string& pdfPath, const L
         Note(read.problem);
         return kExitPlatformError;
     }
-    const AssembledCertificate assembled =
-        AssembleCertificate(SourceOf(read, loaded.profile, loaded.data, input));
+    CertificateSource source = SourceOf(read, loaded.profile, loaded.data, input);
+    if (options.GivesReference() && read.problem.empty()) {
+        std::string refusal;
+        source.known = KnownUncertaintiesOf(options, input, read.run.result.points.size(),
+                                            !options.outputDir.empty(), refusal);
+        if (!source.known) {
+            Note(input + ": " + refusal);
+            return kExitInputError;
+        }
+    }
+    const AssembledCertificate assembled = AssembleCertificate(source);
     if (!assembled.certificate) {
         for (const std::string& refusal : assembled.refusals) Note(input + ": " + refusal);
         return kExitInputError;

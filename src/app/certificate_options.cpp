@@ -3,8 +3,10 @@
 
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "core/option_token.h"
+#include "core/uncertainty_file.h"
 
 namespace vemtra {
 namespace {
@@ -16,6 +18,45 @@ bool EndsWithPdf(std::string_view name) {
     std::string suffix(base.substr(base.size() - 4));
     for (char& c : suffix) c = static_cast<char>(c | 0x20);
     return suffix == ".pdf";
+}
+
+std::optional<long double> CertificateOptions::*UncertaintyOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::optional<long double> CertificateOptions::*>
+        kFields[] = {
+            {"--u-ref", &CertificateOptions::uRef},
+            {"--u-ref-rel", &CertificateOptions::uRefRelative},
+            {"--u-raw", &CertificateOptions::uRaw},
+            {"--u-ref-common", &CertificateOptions::uCommon},
+            {"--u-reading", &CertificateOptions::uReading},
+        };
+    for (const auto& [option, field] : kFields)
+        if (option == name) return field;
+    return nullptr;
+}
+
+// The uncertainty options that mean nothing in this combination; "" when they fit.
+std::string UncertaintyConflict(const CertificateOptions& options, bool coverageGiven) {
+    if (options.uncertainties && (options.uRef || options.uRefRelative))
+        return "--uncertainties and --u-ref or --u-ref-rel exclude each other: give u(y) per "
+               "point or for all points";
+    if (!options.GivesReference() &&
+        (options.uRaw || options.uCommon || options.uReading || coverageGiven))
+        return "--u-raw, --u-ref-common, --u-reading and --coverage need the uncertainty of the "
+               "reference values: --u-ref, --u-ref-rel or --uncertainties";
+    if (options.uncertainties && options.inputs.size() > 1 &&
+        !IsUncertaintiesSuffix(*options.uncertainties))
+        return "--uncertainties with several inputs takes a suffix such as .U: the file "
+               "<input>.U beside each input";
+    if (options.uncertainties && IsUncertaintiesSuffix(*options.uncertainties))
+        for (const std::string& input : options.inputs)
+            if (input == "-")
+                return "--uncertainties " + *options.uncertainties +
+                       " names a file beside the input: not with -";
+    if (options.uncertainties == "-")
+        for (const std::string& input : options.inputs)
+            if (input == "-")
+                return "standard input cannot hold both the uncertainties and the input";
+    return "";
 }
 
 }  // namespace
@@ -38,7 +79,7 @@ ParsedCertificate ParseCertificateArguments(const std::vector<std::string_view>&
     auto fail = [&parsed](std::string message) {
         if (parsed.error.empty()) parsed.error = std::move(message);
     };
-    bool haveProfile = false, optionsEnded = false;
+    bool haveProfile = false, optionsEnded = false, coverageGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || arg.size() <= 1 || arg[0] != '-') {
@@ -94,6 +135,26 @@ ParsedCertificate ParseCertificateArguments(const std::vector<std::string_view>&
                 else
                     options.order = order;
             }
+        } else if (std::optional<long double> CertificateOptions::*field = UncertaintyOf(name)) {
+            if (const auto text = value()) {
+                if (options.*field) fail(std::string(name) + " given twice");
+                options.*field = TypedUncertainty(*text);
+                if (!(options.*field))
+                    fail(std::string(name) + " takes a standard uncertainty above 0, not \"" +
+                         std::string(*text) + "\"");
+            }
+        } else if (name == "--uncertainties") {
+            std::string file;
+            once(file, "--uncertainties");
+            if (options.uncertainties) fail("--uncertainties given twice");
+            options.uncertainties = file;
+        } else if (name == "--coverage") {
+            if (const auto text = value()) {
+                if (*text != "k2" && *text != "t95")
+                    fail("--coverage takes k2 or t95, not \"" + std::string(*text) + "\"");
+                options.studentT95 = *text == "t95";
+                coverageGiven = true;
+            }
         } else if (name == "--me-offset") {
             flag(options.meOffset);
         } else if (name == "--force") {
@@ -110,6 +171,7 @@ ParsedCertificate ParseCertificateArguments(const std::vector<std::string_view>&
     if (options.inputs.empty()) fail("no input file");
     if (!options.output.empty() && options.inputs.size() > 1)
         fail("--output takes one input; use --output-dir DIR for several");
+    fail(UncertaintyConflict(options, coverageGiven));
     if (parsed.help) parsed.error.clear();
     return parsed;
 }

@@ -3,9 +3,12 @@
 // The window program's headless certificate, free of Qt so it can be fuzzed like the core:
 //   vemtra --certificate PROFILE [--certificate-data FILE] --output CERT.pdf INPUT
 //   vemtra --certificate PROFILE [--certificate-data FILE] --output-dir DIR [--force] INPUT...
-// with --order N (1 to 5, default 2) and --me-offset as in the window, the options in any
+// with --order N (1 to 5, default 2) and --me-offset as in the window, and the points' known
+// uncertainties as vemtra-calc takes them (--u-ref U, --u-ref-rel R, --uncertainties FILE or
+// .SUFFIX, --u-raw U, --u-ref-common U, --u-reading U, --coverage k2|t95); the options in any
 // order; "--opt VALUE" and "--opt=VALUE" both work; "--" ends the options; --help (-h) wins
 // over every problem.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +23,13 @@ struct CertificateOptions {
     bool force = false;     // replace existing files
     int order = 2;
     bool meOffset = false;
+    // The points' known uncertainties; none given: U from the scatter of the points.
+    std::optional<long double> uRef, uRefRelative, uRaw, uCommon, uReading;
+    std::optional<std::string> uncertainties;  // a file, or a suffix (".U": <input>.U)
+    bool studentT95 = false;                   // --coverage t95
     std::vector<std::string> inputs;
+
+    bool GivesReference() const { return uRef || uRefRelative || uncertainties; }
 };
 
 struct ParsedCertificate {

@@ -9,6 +9,7 @@
 #include "core/platform_error.h"
 #include "core/quantity_units.h"
 #include "core/typed_reading.h"
+#include "core/uncertainty_file.h"
 
 namespace vemtra::cli {
 
@@ -150,13 +151,8 @@ bool ReadTolerance(std::string_view text, std::optional<long double>& target) {
 
 // A standard uncertainty: finite and above zero (zero is the same as not giving it).
 bool ReadUncertainty(std::string_view text, std::optional<long double>& target) {
-    long double value = 0;
-    try {
-        if (!ReadNumber(WidenLatin1(text), value)) return false;
-    } catch (const PlatformError&) {
-        return false;
-    }
-    if (!(value > 0)) return false;
+    const std::optional<long double> value = TypedUncertainty(text);
+    if (!value) return false;
     target = value;
     return true;
 }
@@ -472,14 +468,6 @@ class ArgumentReader {
 
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args) {
     return ArgumentReader(args).Read();
-}
-
-bool IsUncertaintiesSuffix(const std::string& option) {
-    return option.size() > 1 && option.front() == '.' && option.find('/') == std::string::npos;
-}
-
-std::string UncertaintiesPath(const std::string& option, const std::string& input) {
-    return IsUncertaintiesSuffix(option) ? input + option : option;
 }
 
 }  // namespace vemtra::cli

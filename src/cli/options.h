@@ -79,13 +79,6 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
 // a whole input and its report) and no speed.
 int MaxJobs();
 
-// The uncertainties file of an input: option as given, or, when it starts with "." and holds no
-// "/", the input's name with it appended ("--uncertainties .U" reads "in/p1.CID.U").
-//   UncertaintiesPath("u.txt", "in/p1.CID") -> "u.txt"
-//   UncertaintiesPath(".U", "in/p1.CID")    -> "in/p1.CID.U"
-bool IsUncertaintiesSuffix(const std::string& option);
-std::string UncertaintiesPath(const std::string& option, const std::string& input);
-
 extern const char* const kUsageText;
 
 }  // namespace vemtra::cli

@@ -173,6 +173,18 @@ std::vector<std::string> ChiSquaredOrderLines(const WeightedOrderComparison& ord
     return lines;
 }
 
+std::vector<std::string> GivenUncertaintyLines(const KnownUncertaintyFit& fit,
+                                               const QuantityUnits& units) {
+    std::vector<std::string> lines;
+    if (!fit.uncertainties.ref.empty())
+        lines.push_back("u(y) of the reference values: " +
+                        Spread(fit.uncertainties.ref, units.reference.unit));
+    if (fit.uncertainties.HasRaw())
+        lines.push_back("u(x) of the raw readings: " +
+                        Spread(fit.uncertainties.raw, units.raw.unit));
+    return lines;
+}
+
 std::vector<std::string> KnownUncertaintyLines(const KnownUncertaintyFit& fit,
                                                const QuantityUnits& units) {
     std::vector<std::string> lines;
@@ -184,12 +196,7 @@ std::vector<std::string> KnownUncertaintyLines(const KnownUncertaintyFit& fit,
     lines.push_back("Order " + std::to_string(fit.order) + ", n = " + std::to_string(fit.n) +
                     " points, p = " + std::to_string(fit.p) +
                     " parameters, nu = " + std::to_string(fit.nu) + " degrees of freedom");
-    if (!fit.uncertainties.ref.empty())
-        lines.push_back("u(y) of the reference values: " +
-                        Spread(fit.uncertainties.ref, units.reference.unit));
-    if (fit.uncertainties.HasRaw())
-        lines.push_back("u(x) of the raw readings: " +
-                        Spread(fit.uncertainties.raw, units.raw.unit));
+    for (std::string& line : GivenUncertaintyLines(fit, units)) lines.push_back(std::move(line));
     if (!fit.converged)
         Append(lines, "Warning: the iterations stopped after " + std::to_string(fit.iterations) +
                           " steps without converging; the last iterate is shown.");

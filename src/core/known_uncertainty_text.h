@@ -31,6 +31,11 @@ std::string KnownMethodText(const KnownUncertaintyFit& fit);
 // reference unit "1/mV^2"; "" with neither.
 std::string CoefficientUnit(const QuantityUnits& units, int power);
 
+// The uncertainties given, one line each for u(y) and u(x):
+//   "u(y) of the reference values: 0.5 at every point"
+std::vector<std::string> GivenUncertaintyLines(const KnownUncertaintyFit& fit,
+                                               const QuantityUnits& units);
+
 // The method, the uncertainties given, the coefficients with their known and scaled standard
 // uncertainties, chi^2, nu, p and the consistency verdict, the common part and how it is
 // carried, the order comparison by the chi^2 difference test, and the suspected outliers by

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/uncertainty_file.h"
 
+#include <cmath>
+
 #include "core/number_reader.h"
 #include "core/platform_error.h"
 #include "core/text.h"
@@ -92,6 +94,25 @@ std::string UncertaintyCountError(std::size_t values, std::size_t dataPoints) {
     return "the uncertainties give " + std::to_string(values) + " value" +
            (values == 1 ? "" : "s") + " for " + std::to_string(dataPoints) + " data point" +
            (dataPoints == 1 ? "" : "s");
+}
+
+bool IsUncertaintiesSuffix(const std::string& option) {
+    return option.size() > 1 && option.front() == '.' && option.find('/') == std::string::npos;
+}
+
+std::string UncertaintiesPath(const std::string& option, const std::string& input) {
+    return IsUncertaintiesSuffix(option) ? input + option : option;
+}
+
+std::optional<long double> TypedUncertainty(std::string_view text) {
+    long double value = 0;
+    try {
+        if (!ReadNumber(WidenLatin1(text), value)) return std::nullopt;
+    } catch (const PlatformError&) {
+        return std::nullopt;
+    }
+    if (!(value > 0) || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 }  // namespace vemtra

@@ -36,4 +36,16 @@ UncertaintyFile ParseUncertaintyFile(std::string_view bytes);
 // "" when the counts agree, else the error naming both.
 std::string UncertaintyCountError(std::size_t values, std::size_t dataPoints);
 
+// The uncertainties file of an input: option as given, or, when it starts with "." and holds no
+// "/", the input's name with it appended ("--uncertainties .U" reads "in/p1.CID.U").
+//   UncertaintiesPath("u.txt", "in/p1.CID") -> "u.txt"
+//   UncertaintiesPath(".U", "in/p1.CID")    -> "in/p1.CID.U"
+bool IsUncertaintiesSuffix(const std::string& option);
+std::string UncertaintiesPath(const std::string& option, const std::string& input);
+
+// A standard uncertainty typed as an option's value, written as the data lines write numbers:
+// finite and above zero (zero is the same as not giving it), else none.
+//   "0.05" -> 0.05     "0" -> none     "0,05" -> none     "inf" -> none
+std::optional<long double> TypedUncertainty(std::string_view text);
+
 }  // namespace vemtra

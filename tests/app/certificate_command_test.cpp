@@ -228,6 +228,30 @@ TEST_F(CertificateCommand, TheProductionLineNumbersParallelRunsOnceAndKeepsExist
     EXPECT_EQ(forced.out, "EX-2026-00009 " + Path("out") + "/a0.pdf\n");
 }
 
+TEST_F(CertificateCommand, KnownUncertaintiesGiveTheWeightedFitAndItsCheck) {
+    const QString input = Input("probe.CID", Probe(12));
+    QByteArray perPoint;
+    for (int i = 0; i < 12; ++i) perPoint += "0.005\n";
+    WriteBytes(input + ".U", perPoint);
+    const Outcome run = RunVemtra({"--certificate", Profile(), "--certificate-data",
+                                   Examples("certificate-data.json"), "--output-dir", Path("out"),
+                                   "--uncertainties", ".U", "--u-reading", "1", input});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QString all;
+    for (int page = 1; page <= PageCount(Path("out/probe.pdf")); ++page)
+        all += PageText(Path("out/probe.pdf"), page);
+    all = all.simplified();
+    for (const char* text : {"weighted least squares, known u(y)", "0.005 \u00b0C at every point",
+                             "Consistency check (chi-squared at the 5 % level)",
+                             "with infinite effective degrees of freedom"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text << "\n" << all.toStdString();
+    const nlohmann::json twin =
+        nlohmann::json::parse(ReadBytes(Path("out/probe.json")).toStdString());
+    EXPECT_EQ(twin["results"]["consistency"]["checked"], true);
+    EXPECT_EQ(twin["results"]["u_reading"]["value"], 1.0);
+    EXPECT_TRUE(twin["results"]["uncertainty"]["nu_effective_min"].is_null());
+}
+
 TEST_F(CertificateCommand, RefusalsWriteNothingAndSayWhatIsMissing) {
     const QString profile = Profile();
     struct Case {
@@ -248,7 +272,18 @@ TEST_F(CertificateCommand, RefusalsWriteNothingAndSayWhatIsMissing) {
          1,
          "the fit is singular"},
         {Probe(8), {"--certificate-data", Path("missing.json")}, 2, "Cannot open file"},
+        {Probe(8),
+         {"--certificate-data", Examples("certificate-data.json"), "--uncertainties",
+          Path("u.txt")},
+         1,
+         "u.txt: the uncertainties give 2 values for 8 data points"},
+        // u(y) far below the scatter of the points.
+        {Probe(8),
+         {"--certificate-data", Examples("certificate-data.json"), "--u-ref", "1e-6"},
+         1,
+         "the consistency check failed"},
     };
+    WriteBytes(Path("u.txt"), "0.01\n0.01\n");
     for (const Case& c : cases) {
         const QString input = Input("in.CID", c.input);
         const Outcome run =

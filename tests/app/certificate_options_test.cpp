@@ -26,6 +26,22 @@ TEST(CertificateOptionsTest, UsableForms) {
     EXPECT_EQ(batch.options.outputDir, "certs");
     EXPECT_TRUE(batch.options.force && batch.options.meOffset);
     EXPECT_EQ(batch.options.inputs, (std::vector<std::string>{"a.CID", "b.IN"}));
+    EXPECT_FALSE(batch.options.GivesReference());
+
+    const ParsedCertificate known = ParseCertificateArguments(
+        {"--certificate", "lab.json", "--output-dir", "d", "--u-ref=0.05", "--u-raw", "1e-3",
+         "--uncertainties", ".U", "--coverage", "t95", "a.CID", "b.CID"});
+    EXPECT_EQ(known.error,
+              "--uncertainties and --u-ref or --u-ref-rel exclude each other: give "
+              "u(y) per point or for all points");
+    const ParsedCertificate perPoint = ParseCertificateArguments(
+        {"--certificate", "lab.json", "--output-dir", "d", "--u-reading", "0.5", "--u-raw", "1e-3",
+         "--uncertainties", ".U", "--coverage", "t95", "a.CID", "b.CID"});
+    ASSERT_EQ(perPoint.error, "");
+    EXPECT_EQ(perPoint.options.uRaw, 1e-3L);
+    EXPECT_EQ(perPoint.options.uReading, 0.5L);
+    EXPECT_EQ(perPoint.options.uncertainties, ".U");
+    EXPECT_TRUE(perPoint.options.studentT95 && perPoint.options.GivesReference());
 }
 
 TEST(CertificateOptionsTest, UsageErrorsSayWhy) {
@@ -50,6 +66,21 @@ TEST(CertificateOptionsTest, UsageErrorsSayWhy) {
          "unknown option --tolerance"},
         {{"--certificate"}, "--certificate needs a value"},
         {{"--certificate=", "--output-dir", "d", "a.CID"}, "--certificate needs a non-empty value"},
+        {{"--certificate=l", "--output-dir", "d", "--u-ref", "0,05", "a.CID"},
+         "--u-ref takes a standard uncertainty above 0, not \"0,05\""},
+        {{"--certificate=l", "--output-dir", "d", "--u-ref-rel", "0", "a.CID"},
+         "--u-ref-rel takes a standard uncertainty above 0, not \"0\""},
+        {{"--certificate=l", "--output-dir", "d", "--u-ref", "1", "--u-ref", "2", "a.CID"},
+         "--u-ref given twice"},
+        {{"--certificate=l", "--output-dir", "d", "--u-reading", "0.1", "a.CID"},
+         "--u-raw, --u-ref-common, --u-reading and --coverage need the uncertainty of the "
+         "reference values"},
+        {{"--certificate=l", "--output-dir", "d", "--u-ref", "1", "--coverage", "k3", "a.CID"},
+         "--coverage takes k2 or t95, not \"k3\""},
+        {{"--certificate=l", "--output-dir", "d", "--uncertainties", "u.txt", "a.CID", "b.CID"},
+         "--uncertainties with several inputs takes a suffix such as .U"},
+        {{"--certificate=l", "--output", "c.pdf", "--uncertainties", ".U", "-"},
+         "--uncertainties .U names a file beside the input: not with -"},
     };
     for (const auto& [args, error] : cases) {
         const ParsedCertificate parsed = ParseCertificateArguments(args);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/options.h"
+#include "core/uncertainty_file.h"
 
 namespace vemtra::cli {
 namespace {

@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!u.file || (!u.ref && !u.refRelative), context + " u(y) given twice");
     FUZZ_CHECK(!u.file || !u.file->empty(), context + " empty uncertainties name");
     if (options.outputDir) {
-        FUZZ_CHECK(!u.file || vemtra::cli::IsUncertaintiesSuffix(*u.file),
+        FUZZ_CHECK(!u.file || vemtra::IsUncertaintiesSuffix(*u.file),
                    context + " uncertainties file in a batch");
         FUZZ_CHECK(options.inverse.empty(), context + " --inverse in a batch");
     } else if (options.format != vemtra::cli::OutputFormat::Report) {

@@ -6,6 +6,10 @@
 #include "core/calculation_run.h"
 #include "core/certificate/sha256.h"
 #include "core/fit_evidence.h"
+#include "core/known_uncertainty.h"
+#include "core/number_format.h"
+#include "core/platform_error.h"
+#include "core/quantity_units.h"
 #include "core/version.h"
 
 namespace vemtra {
@@ -41,6 +45,45 @@ std::vector<std::string> MissingFields(const CertificateData& data) {
     return missing;
 }
 
+namespace {
+
+// The results with the points' known uncertainties, their common part the reference standard's
+// u; a refusal in results.refusal.
+CertificateResults KnownResults(const CertificateSource& source, long double standardU) {
+    const CertificateUncertainties& known = *source.known;
+    CertificateResults refused;
+    const long double common = known.given.common;
+    // The standard's part is carried once: a different common part would count it twice.
+    if (common != 0 && std::fabs(common - standardU) > 1e-9L * standardU) {
+        refused.refusal =
+            "the common part of u(y) given (" + SignificantText(common, 10) +
+            ") is not the reference standard's standard uncertainty U/k (" +
+            SignificantText(standardU, 10) +
+            "), which the certificate carries as that common part: give it as none or as U/k";
+        return refused;
+    }
+    if (!known.given.GivesReference()) {
+        refused.refusal = "the known uncertainties give no u(y) of the reference values";
+        return refused;
+    }
+    UncertaintySpec given = known.given;
+    given.common = standardU;
+    QuantityUnits units;
+    units.raw.unit = source.data.rawUnit.value_or("");
+    units.reference.unit = source.data.referenceUnit.value_or("");
+    try {
+        const KnownUncertaintyFit fit =
+            FitWithKnownUncertainties(source.run->points, source.run->order, given);
+        return ResultsFromKnownFit(*source.evidence, fit, source.run->points, units, known.uReading,
+                                   known.coverage, source.data.previousCoefficients);
+    } catch (const PlatformError& error) {
+        refused.refusal = "no weighted fit: " + std::string(error.what());
+        return refused;
+    }
+}
+
+}  // namespace
+
 AssembledCertificate AssembleCertificate(const CertificateSource& source) {
     AssembledCertificate assembled;
     std::vector<std::string>& refusals = assembled.refusals;
@@ -62,8 +105,10 @@ AssembledCertificate AssembleCertificate(const CertificateSource& source) {
     const bool haveStandard = source.data.standardExpanded && source.data.standardK;
     const long double standardU =
         haveStandard ? *source.data.standardExpanded / *source.data.standardK : 0;
-    CertificateResults results = ResultsFromEvidence(*source.evidence, source.run->points,
-                                                     standardU, source.data.previousCoefficients);
+    CertificateResults results =
+        source.known ? (haveStandard ? KnownResults(source, standardU) : CertificateResults{})
+                     : ResultsFromEvidence(*source.evidence, source.run->points, standardU,
+                                           source.data.previousCoefficients);
     if (!results.refusal.empty()) refusals.push_back("no certificate: " + results.refusal);
     if (results.consistent == false && !source.data.consistencyOverride)
         refusals.push_back("the consistency check failed (" + results.consistencyText +

@@ -154,6 +154,10 @@ void StatisticsSection(Lines& out, const Certificate& c) {
               r.s ? "s = " + SignificantText(*r.s, 6) + yu : std::string("-"));
     out.Field("Residual sum of squares", SignificantText(r.rss, 6));
     out.Field("R squared", r.rSquared ? SignificantText(*r.rSquared, 10) : std::string("-"));
+    if (r.chiSquared)
+        out.Field("Chi-squared", "chi^2 = " + SignificantText(*r.chiSquared, 6) +
+                                     (r.pValue ? ", p = " + SignificantText(*r.pValue, 4)
+                                               : std::string(" (nu = 0: not tested)")));
     out.Field("Largest |difference|", SignificantText(r.maxAbsDifference, 6) + yu);
     out.Field("Calibrated raw range", RoundTripText(r.rawMin) + " to " + RoundTripText(r.rawMax) +
                                           UnitSuffix(c.data.rawUnit));
@@ -223,6 +227,11 @@ std::vector<CertificateLine> CertificateLines(const Certificate& c, int columns,
     out.Field("Method", c.lab.method);
     out.Field("Fit", c.results.method + ", polynomial of order " + std::to_string(c.results.order) +
                          (c.results.offset ? ", raw readings minus 32768" : ""));
+    for (const std::string& given : c.results.uncertaintiesGiven) {
+        const std::size_t colon = given.find(": ");
+        out.Field(colon == std::string::npos ? "Uncertainties" : given.substr(0, colon),
+                  colon == std::string::npos ? given : given.substr(colon + 2));
+    }
     out.Field("Ambient temperature", ConditionText(*d.temperature));
     if (d.humidity) out.Field("Relative humidity", ConditionText(*d.humidity));
 

@@ -10,14 +10,24 @@
 // The effective degrees of freedom (Welch-Satterthwaite) count the standard's part as exactly
 // known: nu_eff = u^4 / (u_fit^4 / nu). k = 2; its coverage probability is stated at the
 // smallest nu_eff of the points.
+//
+// With the points' uncertainties known (ResultsFromKnownFit) the fit is the weighted one, its
+// covariance the known one, and U at a point is the budget of a reading there: the curve, the
+// reading's own u (when given) and the reference standard as the common part; every term is
+// known, so nu_eff is infinite and k = 2 (or 1.96 for Student's t at 95 %). The chi-squared test
+// says whether the data agree with the uncertainties given.
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/reading_budget.h"
 
 namespace vemtra {
 
 struct FitEvidence;
 struct FitPoint;
+struct KnownUncertaintyFit;
+struct QuantityUnits;
 
 struct CertificateCoefficient {
     int power = 0;
@@ -31,7 +41,7 @@ struct CertificatePoint {
     long double difference = 0;  // calculated - reference
     long double expanded = 0;    // U
     long double standardUncertainty = 0;
-    int nuEffective = 0;
+    std::optional<int> nuEffective;      // none: infinite
     std::optional<long double> asFound;  // the previous polynomial at the raw reading
 };
 
@@ -48,13 +58,18 @@ struct CertificateResults {
     long double rawMin = 0, rawMax = 0;
     std::vector<CertificatePoint> points;
     long double k = 2;
-    int nuEffectiveMin = 0;
+    std::optional<int> nuEffectiveMin;  // none: infinite
     long double coverageProbability = 0;
     long double standardPart = 0;  // u of the reference standard carried in every U
     // Whether the data agree with the model and the known uncertainties (a chi-squared test);
     // none when the fit measures its scatter itself and has nothing to test.
     std::optional<bool> consistent;
     std::string consistencyText;
+    // The known-uncertainty fit's chi^2 and P(chi^2_nu >= chi^2) (none when nu = 0); the
+    // uncertainties given ("u(y) of the reference values: 0.5 at every point"); u of a reading.
+    std::optional<long double> chiSquared, pValue;
+    std::vector<std::string> uncertaintiesGiven;
+    long double uReading = 0;
     // Why there are no results to certify (a singular or empty fit, no uncertainty); empty
     // when there are.
     std::string refusal;
@@ -66,6 +81,14 @@ struct CertificateResults {
 CertificateResults ResultsFromEvidence(const FitEvidence& evidence,
                                        const std::vector<FitPoint>& runPoints,
                                        long double standardU,
+                                       const std::vector<long double>& previous);
+
+// The same from the fit with the points' known uncertainties (fit.error empty), whose common part
+// is the reference standard's standard uncertainty. uReading: u of a reading in the raw unit.
+CertificateResults ResultsFromKnownFit(const FitEvidence& evidence, const KnownUncertaintyFit& fit,
+                                       const std::vector<FitPoint>& runPoints,
+                                       const QuantityUnits& units, long double uReading,
+                                       CoverageRule coverage,
                                        const std::vector<long double>& previous);
 
 }  // namespace vemtra

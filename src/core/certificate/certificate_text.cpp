@@ -39,17 +39,28 @@ std::string StandardUncertaintyText(const Certificate& certificate) {
 
 std::string UncertaintyStatement(const Certificate& certificate) {
     const CertificateResults& r = certificate.results;
+    const std::string unit = UnitSuffix(certificate.data.referenceUnit);
+    const std::string nu = r.nuEffectiveMin ? "at least " + std::to_string(*r.nuEffectiveMin)
+                                            : std::string("infinite");
+    const std::string terms =
+        r.chiSquared
+            ? "the uncertainty of the fitted curve from the known uncertainties of the points" +
+                  (r.uReading > 0
+                       ? ", that of a new reading (u = " + SignificantText(r.uReading, 6) +
+                             UnitSuffix(certificate.data.rawUnit) +
+                             " of the raw reading, times the curve's slope)"
+                       : std::string())
+            : "the uncertainty of the fitted curve, the scatter of the calibration points about "
+              "it (s, nu = " +
+                  std::to_string(r.nu) + ")";
     return "The expanded uncertainty U stated for each point is the standard uncertainty of a "
            "reading calibrated there, multiplied by the coverage factor k = " +
-           SignificantText(r.k, 6) + "; with at least " + std::to_string(r.nuEffectiveMin) +
+           SignificantText(r.k, 6) + "; with " + nu +
            " effective degrees of freedom this corresponds to a coverage probability of about " +
            SignificantText(100 * r.coverageProbability, 2) +
-           " %. The standard uncertainty combines the uncertainty of the fitted curve, the "
-           "scatter of the calibration points about it (s, nu = " +
-           std::to_string(r.nu) +
-           ") and, in full at every point, the reference standard's standard uncertainty " +
-           SignificantText(r.standardPart, 6) + UnitSuffix(certificate.data.referenceUnit) + " (" +
-           StandardUncertaintyText(certificate) +
+           " %. The standard uncertainty combines " + terms +
+           " and, in full at every point, the reference standard's standard uncertainty " +
+           SignificantText(r.standardPart, 6) + unit + " (" + StandardUncertaintyText(certificate) +
            "). U is rounded to two significant digits (GUM 7.2.6), each value to the same "
            "decimal place. The results apply to the item as calibrated.";
 }
