@@ -64,6 +64,8 @@ step "version $version everywhere"
 grep -qF "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" || fail "metainfo"
 [[ $(dpkg-deb --field "$deb" Version) == "$version" ]] || fail "package version"
 [[ $(dpkg-deb --field "$deb" Architecture) == amd64 ]] || fail "package architecture"
+dpkg-deb --field "$deb" Depends | grep -qw fonts-liberation2 ||
+    fail "the certificate's fonts (fonts-liberation2) are not a dependency"
 
 step "the packaged vemtra-calc gives the expected bytes"
 cases=$root/tests/fixtures/conformance
