@@ -141,7 +141,12 @@ int OneCertificate(const std::string& input, const std::string& pdfPath, const L
     certificate.number = FormatCertificateNumber(loaded.profile.numberPattern,
                                                  std::stoi(certificate.issueDate.substr(0, 4)), n);
     const std::string json = CertificateJsonText(certificate);
-    const FitPlotData plot = MakePlotData(read.run.result, &*read.evidence);
+    FitPlotData plot = MakePlotData(read.run.result, &*read.evidence);
+    if (certificate.results.known) UseKnownFit(plot, read.run.result, *certificate.results.known);
+    QuantityUnits units;
+    units.raw.unit = certificate.data.rawUnit.value_or("");
+    units.reference.unit = certificate.data.referenceUnit.value_or("");
+    NameAxes(plot, units);
     const QByteArray pdf = CertificatePdf(certificate, plot, Sha256Hex(json));
 
     WriteRules rules;

@@ -2,6 +2,7 @@
 #include "core/certificate/certificate.h"
 
 #include <cmath>
+#include <memory>
 
 #include "core/calculation_run.h"
 #include "core/certificate/sha256.h"
@@ -72,10 +73,13 @@ CertificateResults KnownResults(const CertificateSource& source, long double sta
     units.raw.unit = source.data.rawUnit.value_or("");
     units.reference.unit = source.data.referenceUnit.value_or("");
     try {
-        const KnownUncertaintyFit fit =
-            FitWithKnownUncertainties(source.run->points, source.run->order, given);
-        return ResultsFromKnownFit(*source.evidence, fit, source.run->points, units, known.uReading,
-                                   known.coverage, source.data.previousCoefficients);
+        auto fit = std::make_shared<const KnownUncertaintyFit>(
+            FitWithKnownUncertainties(source.run->points, source.run->order, given));
+        CertificateResults results =
+            ResultsFromKnownFit(*source.evidence, *fit, source.run->points, units, known.uReading,
+                                known.coverage, source.data.previousCoefficients);
+        results.known = std::move(fit);
+        return results;
     } catch (const PlatformError& error) {
         refused.refusal = "no weighted fit: " + std::string(error.what());
         return refused;

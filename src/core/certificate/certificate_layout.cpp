@@ -122,12 +122,21 @@ void PointsTable(Lines& out, const Certificate& c) {
     out.Table(rows, 1, right);
 }
 
+std::string CoefficientsKind(const CertificateResults& r) {
+    if (r.method.starts_with("generalized distance regression"))
+        return "the distance regression's coefficients (its last iterate) in the 80-bit format, "
+               "the standard uncertainties from the known uncertainties of the points";
+    if (r.chiSquared)
+        return "the exact weighted least-squares coefficients correctly rounded to the 80-bit "
+               "format, the standard uncertainties from the known uncertainties of the points";
+    return "the exact least-squares coefficients correctly rounded to the 80-bit format";
+}
+
 void CoefficientSection(Lines& out, const Certificate& c) {
     const CertificateResults& r = c.results;
     out.Text("The calibration polynomial y = a0 + a1 x + ... (x the raw reading" +
-             std::string(r.offset ? " minus 32768" : "") +
-             "): the exact least-squares coefficients correctly rounded to the 80-bit format, "
-             "with their standard uncertainties, at full digits.");
+             std::string(r.offset ? " minus 32768" : "") + "): " + CoefficientsKind(r) +
+             ", with their standard uncertainties, at full digits.");
     std::vector<std::vector<std::string>> rows{{"Coefficient", "Value", "Standard uncertainty"}};
     for (const CertificateCoefficient& k : r.coefficients)
         rows.push_back({"a" + std::to_string(k.power), Exponent21(k.value),
@@ -150,11 +159,14 @@ void StatisticsSection(Lines& out, const Certificate& c) {
     const std::string yu = UnitSuffix(c.data.referenceUnit);
     out.Field("Points",
               std::to_string(r.n) + " (degrees of freedom nu = " + std::to_string(r.nu) + ")");
-    out.Field("Residual std. deviation",
-              r.s ? "s = " + SignificantText(*r.s, 6) + yu : std::string("-"));
+    // A weighted fit measures no scatter of its own: chi^2 takes the place of s and R^2.
+    if (!r.chiSquared)
+        out.Field("Residual std. deviation",
+                  r.s ? "s = " + SignificantText(*r.s, 6) + yu : std::string("-"));
     out.Field("Residual sum of squares", SignificantText(r.rss, 6));
-    out.Field("R squared", r.rSquared ? SignificantText(*r.rSquared, 10) : std::string("-"));
-    if (r.chiSquared)
+    if (!r.chiSquared)
+        out.Field("R squared", r.rSquared ? SignificantText(*r.rSquared, 10) : std::string("-"));
+    else
         out.Field("Chi-squared", "chi^2 = " + SignificantText(*r.chiSquared, 6) +
                                      (r.pValue ? ", p = " + SignificantText(*r.pValue, 4)
                                                : std::string(" (nu = 0: not tested)")));
@@ -227,11 +239,8 @@ std::vector<CertificateLine> CertificateLines(const Certificate& c, int columns,
     out.Field("Method", c.lab.method);
     out.Field("Fit", c.results.method + ", polynomial of order " + std::to_string(c.results.order) +
                          (c.results.offset ? ", raw readings minus 32768" : ""));
-    for (const std::string& given : c.results.uncertaintiesGiven) {
-        const std::size_t colon = given.find(": ");
-        out.Field(colon == std::string::npos ? "Uncertainties" : given.substr(0, colon),
-                  colon == std::string::npos ? given : given.substr(colon + 2));
-    }
+    for (const std::string& given : c.results.uncertaintiesGiven)
+        out.Field("Known uncertainty", given);
     out.Field("Ambient temperature", ConditionText(*d.temperature));
     if (d.humidity) out.Field("Relative humidity", ConditionText(*d.humidity));
 

@@ -16,6 +16,7 @@
 // reading's own u (when given) and the reference standard as the common part; every term is
 // known, so nu_eff is infinite and k = 2 (or 1.96 for Student's t at 95 %). The chi-squared test
 // says whether the data agree with the uncertainties given.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ struct CertificateResults {
     std::optional<long double> chiSquared, pValue;
     std::vector<std::string> uncertaintiesGiven;
     long double uReading = 0;
+    // The fit with the known uncertainties, for the residual chart; none for an unweighted fit.
+    std::shared_ptr<const KnownUncertaintyFit> known;
     // Why there are no results to certify (a singular or empty fit, no uncertainty); empty
     // when there are.
     std::string refusal;
