@@ -18,6 +18,8 @@
 #include "core/fit_evidence.h"
 #include "core/input_run.h"
 #include "core/platform_error.h"
+#include "core/reading_curve.h"
+#include "core/report.h"
 
 namespace vemtra {
 namespace {
@@ -67,7 +69,13 @@ int ExportPlotsOf(const std::vector<std::string_view>& args) {
         WriteRules rules;
         rules.atLink = AtLink::Replace;
         rules.inputs = &inputs;
-        const FitPlotData data = MakePlotData(input.result, evidence ? &*evidence : nullptr);
+        // The charts as a freshly opened Fit details window draws them: bands and units too.
+        FitPlotData data = MakePlotData(input.result, evidence ? &*evidence : nullptr);
+        const ReadingCurve curve =
+            CurveForReadings(input.result.points, input.result.order,
+                             input.result.offset ? kMeOffset : 0.0L, nullptr);
+        AddBands(data, curve, 0, CoverageRule::K2);
+        NameAxes(data, input.units);
         ExportPlots(data, options.output,
                     PictureCaption(QString::fromLocal8Bit(options.input.c_str()), data.order),
                     rules);

@@ -54,7 +54,8 @@ class ExportPlotsCommand : public ::testing::Test {
 
 TEST_F(ExportPlotsCommand, WritesEachFormat) {
     const QString probe = Input("probe.CID",
-                                "1 5.52\r\n2 8.97\r\n3 13.51\r\n4 19.0\r\n5 25.49\r\n"
+                                "; Raw unit : mV\r\n; Reference unit : K\r\n1 5.52\r\n2 8.97\r\n3 "
+                                "13.51\r\n4 19.0\r\n5 25.49\r\n"
                                 "6 33.03\r\n7 41.48\r\n");
     // 6145 points as a 16-bit converter around its middle gives them.
     QByteArray lines;
@@ -73,6 +74,9 @@ TEST_F(ExportPlotsCommand, WritesEachFormat) {
     const QByteArray svg = ReadBytes(Path("p.svg"));
     EXPECT_TRUE(QSvgRenderer(svg).isValid());
     EXPECT_TRUE(svg.contains("Calibration curve: order 3"));
+    // As the Fit details window draws them: the units named, the bands shown.
+    EXPECT_TRUE(svg.contains("Raw reading (mV)"));
+    EXPECT_TRUE(svg.contains("Confidence (k = 2)"));
 
     out = Export({"--export-plots=" + Path("p.png"), probe});
     EXPECT_EQ(out.status, 0) << out.err.toStdString();
