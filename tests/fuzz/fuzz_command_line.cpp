@@ -22,6 +22,7 @@
 #include "core/number_reader.h"
 #include "core/quantity_units.h"
 #include "core/typed_reading.h"
+#include "core/uncertainty_file.h"
 #include "fuzz_check.h"
 
 namespace {
