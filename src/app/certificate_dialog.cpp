@@ -170,7 +170,7 @@ void CertificateDialog::Build() {
         grid->addLayout(row, at, 1);
     }
     for (auto& [name, grid] : pages) grid->setRowStretch(grid->rowCount(), 1);
-    layout->addWidget(tabs, 1);
+    layout->addWidget(tabs, 3);
 
     refusalsLabel_ = Named(new QLabel, "refusalsLabel");
     refusalsText_ = Named(new QPlainTextEdit, "refusals",
@@ -178,12 +178,13 @@ void CertificateDialog::Build() {
                           "item, by its name in the data file");
     refusalsText_->setReadOnly(true);
     refusalsText_->setTabChangesFocus(true);
-    refusalsText_->setFixedHeight(refusalsText_->fontMetrics().lineSpacing() * 4 + 12);
+    // Four lines at least; on a larger screen it grows with the dialog.
+    refusalsText_->setMinimumHeight(refusalsText_->fontMetrics().lineSpacing() * 4 + 12);
     status_ = Named(new QLabel, "certificateStatus");
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(refusalsLabel_);
-    layout->addWidget(refusalsText_);
+    layout->addWidget(refusalsText_, 1);
     layout->addWidget(status_);
 
     auto* buttons = new QHBoxLayout;
@@ -227,7 +228,7 @@ void CertificateDialog::Build() {
 
     // Usable on a 640 x 480 screen: the pages scroll.
     setMinimumSize(600, 420);
-    QSize size(760, 600);
+    QSize size(780, 700);
     if (const QScreen* screen =
             parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(20, 40));
@@ -427,8 +428,9 @@ void CertificateDialog::SavePdf() {
         savedJsonSha256_ = Sha256Hex(documents.json);
         print_->setEnabled(true);
         status_->setText(
-            QStringLiteral("Saved certificate %1 as %2 with its twin %3.")
-                .arg(Q(saved_->number), *chosen, QFile::decodeName(TwinName(pdfPath).c_str())));
+            QStringLiteral("Saved certificate %1 as %2, its twin %3 beside it.")
+                .arg(Q(saved_->number), QDir::cleanPath(*chosen),
+                     QFileInfo(QFile::decodeName(TwinName(pdfPath).c_str())).fileName()));
     });
 }
 

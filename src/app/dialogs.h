@@ -37,7 +37,8 @@ class Dialogs {
     virtual bool HasDefaultPrinter() = 0;
     virtual bool RunPrintDialog(QPrinter& printer) = 0;
     // The print preview titled title, its pages drawn by paint on printer; returns when the
-    // user closes it. An exception paint throws is rethrown after the preview closed.
+    // user closes it. It only shows: it offers neither printing nor a page setup. An exception
+    // paint throws is rethrown after the preview closed.
     virtual void PrintPreview(QPrinter& printer, const QString& title,
                               const std::function<void(QPrinter&)>& paint) = 0;
 };

@@ -2,6 +2,7 @@
 #include "app/qt_dialogs.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -147,6 +148,14 @@ void QtDialogs::PrintPreview(QPrinter& printer, const QString& title,
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
     dialog.resize(size);
+    // A preview only: what is printed, and on which page layout, the caller decides (an
+    // unnumbered certificate must never reach paper).
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        const QString text = action->text().remove('&');
+        if (text == QPrintPreviewDialog::tr("Print") ||
+            text == QPrintPreviewDialog::tr("Page setup"))
+            action->setVisible(false);
+    }
     // No exception may cross Qt's event loop: kept, and thrown once the preview is closed.
     std::exception_ptr failure;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
