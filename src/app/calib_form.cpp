@@ -23,6 +23,7 @@
 #include "app/text_panes.h"
 #include "app/window_run_host.h"
 #include "core/document_units.h"
+#include "core/input_document.h"
 #include "core/platform_error.h"
 #include "core/version.h"
 
@@ -73,6 +74,7 @@ class FormFitSource : public QObject, public FitSource {
         setObjectName("FitDetailsSource");
     }
     std::optional<RunResult> lastRun() const override { return form_.lastRun(); }
+    std::optional<std::string> lastRunText() const override { return form_.lastRunText(); }
     QString inputPath() const override { return form_.inputPath(); }
     QuantityUnits quantityUnits() const override { return form_.lastUnits(); }
     int orderAsked() const override { return form_.lastOrderAsked(); }
@@ -257,6 +259,7 @@ void TCalib_Form::Saveas1Click() {
 
 void TCalib_Form::calc_btnClick() {
     lastRun_.reset();
+    lastRunText_.reset();
     lastUnits_ = {};
     // With no item selected the run takes the 2nd order.
     lastOrderAsked_ = OrderComboBox1->currentIndex() >= 0 ? OrderComboBox1->currentIndex() + 1 : 2;
@@ -269,6 +272,11 @@ void TCalib_Form::calc_btnClick() {
         // The lines as the run read them, before anyone edits them again.
         lastUnits_ = DocumentUnits(host);
         lastRun_ = std::move(result);
+        try {
+            lastRunText_ = DocumentFileBytes(DocumentOf(*rawdataMemo->document()));
+        } catch (const PlatformError&) {
+            // A character no 8-bit file holds: the certificate says the text is not known.
+        }
     });
     emit calculationFinished();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/dialogs.h"
 #include "core/calculation_run.h"
@@ -43,6 +44,9 @@ class TCalib_Form : public QMainWindow {
     // input-error line or an error box. New and Open leave it as it is; they disable the
     // Results menu, whose items are the way to it.
     const std::optional<RunResult>& lastRun() const { return lastRun_; }
+    // The text that run calculated, as the bytes Save would write; none without a run or when
+    // the editor holds a character no 8-bit file can.
+    const std::optional<std::string>& lastRunText() const { return lastRunText_; }
     // The quantities and units the comment lines of that run name (empty without one).
     const QuantityUnits& lastUnits() const { return lastUnits_; }
     // Selects order 1 to 5 in the order list and runs "calculate", as the user would: errors
@@ -113,6 +117,7 @@ class TCalib_Form : public QMainWindow {
     Dialogs& dialogs_;
     DocumentCommands* document_;  // a child of the window
     std::optional<RunResult> lastRun_;
+    std::optional<std::string> lastRunText_;
     QuantityUnits lastUnits_;
     int lastOrderAsked_ = 2;
 };

@@ -11,16 +11,12 @@
 #include <new>
 #include <string>
 
+#include "app/certificate_files.h"
 #include "app/certificate_options.h"
-#include "app/certificate_pdf.h"
 #include "app/export_plots_options.h"
 #include "app/fit_details/fit_plot_data.h"
 #include "app/window_arguments.h"
-#include "core/c_header.h"
 #include "core/certificate/certificate_input.h"
-#include "core/certificate/certificate_json.h"
-#include "core/certificate/certificate_number.h"
-#include "core/certificate/sha256.h"
 #include "core/document_file.h"
 #include "core/escaped_text.h"
 #include "core/exit_status.h"
@@ -32,12 +28,6 @@ namespace {
 
 void Note(const std::string& message) {
     std::fputs(("vemtra: " + EscapeControls(message) + "\n").c_str(), stderr);
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // "dir/probe.CID" -> "probe": the production line's file names.
@@ -135,29 +125,14 @@ int OneCertificate(const std::string& input, const std::string& pdfPath, const L
         return kExitInputError;
     }
     Certificate certificate = *assembled.certificate;
-    certificate.issueDate = GeneratedTime().substr(0, 10);
-    const unsigned long long n =
-        NextCertificateNumber(CounterPath(loaded.profile, FolderOf(pdfPath)));
-    certificate.number = FormatCertificateNumber(loaded.profile.numberPattern,
-                                                 std::stoi(certificate.issueDate.substr(0, 4)), n);
-    const std::string json = CertificateJsonText(certificate);
-    FitPlotData plot = MakePlotData(read.run.result, &*read.evidence);
-    if (certificate.results.known) UseKnownFit(plot, read.run.result, *certificate.results.known);
-    QuantityUnits units;
-    units.raw.unit = certificate.data.rawUnit.value_or("");
-    units.reference.unit = certificate.data.referenceUnit.value_or("");
-    NameAxes(plot, units);
-    const QByteArray pdf = CertificatePdf(certificate, plot, Sha256Hex(json));
-
+    TakeCertificateNumber(certificate, pdfPath);
+    const CertificateDocuments documents =
+        RenderCertificate(certificate, CertificatePlot(read, certificate));
     WriteRules rules;
     rules.atLink = AtLink::Replace;
     rules.replace = options.force;
     rules.inputs = &inputs;
-    FileReplacement jsonFile(jsonPath, rules);
-    FileReplacement pdfFile(pdfPath, rules);
-    jsonFile.Write(json);
-    pdfFile.Write(std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
-    if (jsonFile.Commit() == WriteOutcome::Exists || pdfFile.Commit() == WriteOutcome::Exists) {
+    if (!WriteCertificateFiles(pdfPath, documents, rules)) {
         Note(input + ": " + pdfPath + " or its twin appeared meanwhile and was kept");
         return kExitInputError;
     }

@@ -22,7 +22,7 @@ namespace {
 
 using Kind = CertificateLineKind;
 
-constexpr int kResolution = 300;  // dots per inch of the layout
+constexpr int kPdfResolution = 300;  // dots per inch of the PDF's layout
 
 QString Q(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -45,8 +45,8 @@ QFont Sans(qreal points, bool bold = false) {
 }
 
 // The residual chart into rect, laid out in screen-like units and scaled to the page.
-void DrawChart(QPainter& painter, const FitPlotData& plot, const QRectF& rect) {
-    const qreal scale = kResolution / 96.0;
+void DrawChart(QPainter& painter, const FitPlotData& plot, const QRectF& rect, int resolution) {
+    const qreal scale = resolution / 96.0;
     auto chart = MakeResidualChart(plot);
     QGraphicsScene scene;
     LayOutChart(*chart, scene, QSizeF(rect.width() / scale, rect.height() / scale));
@@ -56,25 +56,23 @@ void DrawChart(QPainter& painter, const FitPlotData& plot, const QRectF& rect) {
 
 }  // namespace
 
-QByteArray CertificatePdf(const Certificate& certificate, const FitPlotData& plot,
-                          const std::string& jsonSha256) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(18, 15, 18, 15), QPageLayout::Millimeter);
-    writer.setResolution(kResolution);
-    writer.setTitle(Q("Calibration certificate " + certificate.number));
-    writer.setCreator(Q(certificate.software));
+void SetCertificatePageLayout(QPagedPaintDevice& device) {
+    device.setPageSize(QPageSize(QPageSize::A4));
+    device.setPageOrientation(QPageLayout::Portrait);
+    device.setPageMargins(QMarginsF(18, 15, 18, 15), QPageLayout::Millimeter);
+}
 
-    const QRectF page = writer.pageLayout().paintRectPixels(kResolution);
+void PaintCertificate(QPagedPaintDevice& device, const Certificate& certificate,
+                      const FitPlotData& plot, const std::string& jsonSha256) {
+    SetCertificatePageLayout(device);
+    // The device's own resolution: the PDF writer's, or the printer's.
+    const int resolution = device.logicalDpiY();
+    const QRectF page = device.pageLayout().paintRectPixels(resolution);
     const QFont body = Mono(8.5);
-    const QFontMetricsF metrics(body, &writer);
+    const QFontMetricsF metrics(body, &device);
     const qreal line = metrics.lineSpacing();
     const QFont headerFont = Sans(8);
-    const QFontMetricsF headerMetrics(headerFont, &writer);
+    const QFontMetricsF headerMetrics(headerFont, &device);
     const qreal headerHeight = headerMetrics.lineSpacing() * 2.2;
     const qreal footerHeight = headerMetrics.lineSpacing() * 1.8;
     const int columns =
@@ -89,16 +87,16 @@ QByteArray CertificatePdf(const Certificate& certificate, const FitPlotData& plo
         for (const CertificateLine& l : placed) {
             if (l.kind != Kind::Table) continue;
             const qreal width =
-                QFontMetricsF(Mono(8.5, true), &writer).horizontalAdvance(Q(l.text));
+                QFontMetricsF(Mono(8.5, true), &device).horizontalAdvance(Q(l.text));
             const qreal size = width > page.width() ? 8.5 * 0.98 * page.width() / width : 8.5;
             const auto [it, added] = tableSize.emplace(l.table, size);
             if (!added) it->second = std::min(it->second, size);
         }
     QPainter painter;
-    if (!painter.begin(&writer)) throw PlatformError("Cannot produce the certificate's PDF");
+    if (!painter.begin(&device)) throw PlatformError("Cannot draw the certificate's pages");
     const int count = static_cast<int>(pages.size());
     for (int p = 0; p < count; ++p) {
-        if (p > 0) writer.newPage();
+        if (p > 0) device.newPage();
         // Every page: the laboratory and the number with "page i of n" above a rule, the
         // laboratory's name below.
         painter.setPen(Qt::black);
@@ -136,7 +134,7 @@ QByteArray CertificatePdf(const Certificate& certificate, const FitPlotData& plo
                                      Q("- " + l.text + " -"));
                     break;
                 case Kind::Chart:
-                    DrawChart(painter, plot, rect);
+                    DrawChart(painter, plot, rect, resolution);
                     break;
                 case Kind::Blank:
                     break;
@@ -153,7 +151,24 @@ QByteArray CertificatePdf(const Certificate& certificate, const FitPlotData& plo
             y += height;
         }
     }
-    if (!painter.end()) throw PlatformError("Cannot produce the certificate's PDF");
+    if (!painter.end()) throw PlatformError("Cannot draw the certificate's pages");
+}
+
+QByteArray CertificatePdf(const Certificate& certificate, const FitPlotData& plot,
+                          const std::string& jsonSha256) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer.setResolution(kPdfResolution);
+    writer.setTitle(Q("Calibration certificate " + certificate.number));
+    writer.setCreator(Q(certificate.software));
+    try {
+        PaintCertificate(writer, certificate, plot, jsonSha256);
+    } catch (const PlatformError&) {
+        throw PlatformError("Cannot produce the certificate's PDF");
+    }
     return bytes;
 }
 

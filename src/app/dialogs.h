@@ -3,6 +3,7 @@
 // Every modal box and dialog the window shows, behind one interface, so tests can answer a
 // question or pick a file without a modal box.
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -35,6 +36,11 @@ class Dialogs {
     // (true on OK, printer then configured as chosen).
     virtual bool HasDefaultPrinter() = 0;
     virtual bool RunPrintDialog(QPrinter& printer) = 0;
+    // The print preview titled title, its pages drawn by paint on printer; returns when the
+    // user closes it. It only shows: it offers neither printing nor a page setup. An exception
+    // paint throws is rethrown after the preview closed.
+    virtual void PrintPreview(QPrinter& printer, const QString& title,
+                              const std::function<void(QPrinter&)>& paint) = 0;
 };
 
 }  // namespace vemtra

@@ -2,12 +2,17 @@
 #include "app/qt_dialogs.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <exception>
 
 #include "core/platform_error.h"
 
@@ -132,6 +137,37 @@ bool QtDialogs::RunPrintDialog(QPrinter& printer) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::PrintPreview(QPrinter& printer, const QString& title,
+                             const std::function<void(QPrinter&)>& paint) {
+    QPrintPreviewDialog dialog(&printer);
+    dialog.setWindowTitle(title);
+    // A page and a half tall where the screen allows, never beyond it.
+    QSize size(860, 1000);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    dialog.resize(size);
+    // A preview only: what is printed, and on which page layout, the caller decides (an
+    // unnumbered certificate must never reach paper).
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        const QString text = action->text().remove('&');
+        if (text == QPrintPreviewDialog::tr("Print") ||
+            text == QPrintPreviewDialog::tr("Page setup"))
+            action->setVisible(false);
+    }
+    // No exception may cross Qt's event loop: kept, and thrown once the preview is closed.
+    std::exception_ptr failure;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint, &failure](QPrinter* target) {
+                         try {
+                             paint(*target);
+                         } catch (...) {
+                             failure = std::current_exception();
+                         }
+                     });
+    dialog.exec();
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace vemtra

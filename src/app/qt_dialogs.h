@@ -22,6 +22,8 @@ class QtDialogs : public Dialogs {
     std::optional<QString> SaveFile(const FileDialogSettings& settings) override;
     bool HasDefaultPrinter() override;
     bool RunPrintDialog(QPrinter& printer) override;
+    void PrintPreview(QPrinter& printer, const QString& title,
+                      const std::function<void(QPrinter&)>& paint) override;
 
   private:
     QString title_;

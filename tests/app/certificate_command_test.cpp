@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
+#include "certificate_tools.h"
 #include "test_files.h"
 
 namespace vemtra::testing {
@@ -41,43 +42,6 @@ Outcome RunVemtra(const QStringList& args) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << args.join(' ').toStdString();
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
-}
-
-QString Tool(const QString& program, const QStringList& args) {
-    QProcess tool;
-    tool.start(program, args);
-    EXPECT_TRUE(tool.waitForFinished(60000));
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-int PageCount(const QString& pdf) {
-    const QRegularExpressionMatch match =
-        QRegularExpression("Pages:\\s+(\\d+)").match(Tool("pdfinfo", {pdf}));
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
-
-QString PageText(const QString& pdf, int page) {
-    return Tool("pdftotext",
-                {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
-}
-
-QString Examples(const QString& name) {
-    return QStringLiteral(VEMTRA_EXAMPLES "/") + name;
-}
-
-// A probe of 12 points with the template's lines, its date readable.
-QByteArray Probe(int points, const QByteArray& serial = "SN-1") {
-    QByteArray text =
-        "; Probe to calibrate   : Bath probe B7\r\n"
-        "; Sensor to calibrate  : Pt100 A\r\n"
-        "; Date of calibration  : 14.12.2026 09:41:07\r\n"
-        "; Serial number : " +
-        serial + "\r\n;  \r\n;  Rawdata    Reference\r\n";
-    for (int i = 0; i < points; ++i)
-        text += QByteArray::number(1000 * i) + " " +
-                QByteArray::number(-20 + 0.01 * i + 2e-6 * i * i + (i % 3 - 1) * 0.003, 'f', 4) +
-                "\r\n";
-    return text;
 }
 
 class CertificateCommand : public ::testing::Test {

@@ -23,9 +23,11 @@ class ScriptedDialogs : public Dialogs {
     // The print dialog prints to this PDF file; it is cancelled while the name is empty.
     QString pdfPath;
     bool hasDefaultPrinter = true;
+    // The print preview draws its pages into this PDF file; nothing is drawn while it is empty.
+    QString previewPath;
 
     // Every box in order, as "Confirm: ...", "Message: ...", "Error: ..." and
-    // "Open" / "Save" / "Print" for the dialogs.
+    // "Open" / "Save" / "Print" / "Preview: <title>" for the dialogs.
     QStringList boxes;
     std::vector<FileDialogSettings> openDialogs;
     std::vector<FileDialogSettings> saveDialogs;
@@ -55,6 +57,15 @@ class ScriptedDialogs : public Dialogs {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfPath);
         return true;
+    }
+
+    void PrintPreview(QPrinter& printer, const QString& title,
+                      const std::function<void(QPrinter&)>& paint) override {
+        Record("Preview: " + title);
+        if (previewPath.isEmpty()) return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(previewPath);
+        paint(printer);
     }
 
   private:

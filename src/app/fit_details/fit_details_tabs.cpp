@@ -333,9 +333,14 @@ ButtonRow BuildButtonRow() {
                              "as a C header, or the plots as PNG, SVG or PDF");
     row.print = Named(new QPushButton("&Print details"), "printButton",
                       "Print the curve, the residuals and the evidence");
+    // Every letter of "Certificate" is taken by another control of the window; "l" is free.
+    row.certificate = Named(new QPushButton("Ca&libration certificate\u2026"), "certificateButton",
+                            "Fill in the calibration's data, preview the certificate, save it as "
+                            "PDF with its JSON twin, and print it");
     row.close = Named(new QPushButton("Close"), "closeButton", "Close this window (Esc)");
     row.layout->addStretch(1);
-    for (QPushButton* button : {row.savePlots, row.exportButton, row.print, row.close})
+    for (QPushButton* button :
+         {row.savePlots, row.exportButton, row.print, row.certificate, row.close})
         row.layout->addWidget(button);
     return row;
 }

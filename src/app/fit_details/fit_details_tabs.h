@@ -95,6 +95,7 @@ struct ButtonRow {
     QPushButton* savePlots;
     QPushButton* exportButton;
     QPushButton* print;
+    QPushButton* certificate;  // enabled with a report
     QPushButton* close;
 };
 ButtonRow BuildButtonRow();

@@ -126,6 +126,7 @@ void FitDetailsWindow::Connect() {
     connect(buttons_.savePlots, &QPushButton::clicked, this, &FitDetailsWindow::SavePlots);
     connect(buttons_.exportButton, &QPushButton::clicked, this, &FitDetailsWindow::ExportDetails);
     connect(buttons_.print, &QPushButton::clicked, this, &FitDetailsWindow::PrintDetails);
+    connect(buttons_.certificate, &QPushButton::clicked, this, &FitDetailsWindow::MakeCertificate);
     connect(buttons_.close, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -152,6 +153,7 @@ void FitDetailsWindow::Connect() {
                               buttons_.savePlots,
                               buttons_.exportButton,
                               buttons_.print,
+                              buttons_.certificate,
                               buttons_.close};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     ShowReferenceKind();
@@ -190,9 +192,9 @@ void FitDetailsWindow::Refresh() {
     setWindowTitle(DetailsTitle(inputPath_));
     status_->setText(run_ ? QString() : QString(kNoReport));
     status_->setVisible(!run_);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{tabs_, evaluate_.field, evaluate_.extrapolate,
-                                         buttons_.savePlots, buttons_.exportButton, buttons_.print})
+    for (QWidget* w : std::initializer_list<QWidget*>{tabs_, evaluate_.field, evaluate_.extrapolate,
+                                                      buttons_.savePlots, buttons_.exportButton,
+                                                      buttons_.print, buttons_.certificate})
         w->setEnabled(run_.has_value());
     ShowCharts();
     ShowEvidence();
@@ -532,6 +534,22 @@ void FitDetailsWindow::PrintDetails() {
             for (std::string& line : EvidenceAndOrderLines(*evidence_))
                 lines.push_back(std::move(line));
         vemtra::PrintDetails(data_, PictureCaption(inputPath_, data_.order), lines, dialogs_);
+    });
+}
+
+void FitDetailsWindow::MakeCertificate() {
+    Guarded([this] {
+        if (!run_) return;
+        CertificateContext context;
+        context.inputPath = inputPath_;
+        context.runText = source_.lastRunText();
+        context.order = source_.orderAsked();
+        context.offset = run_->offset;
+        if (known_ && choice_.given) {
+            context.known = CertificateUncertainties{*choice_.given, choice_.reading, choice_.rule};
+        }
+        CertificateDialog dialog(context, certificateChoice_, dialogs_, this);
+        dialog.exec();
     });
 }
 

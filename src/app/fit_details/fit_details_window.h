@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/certificate_dialog.h"
 #include "app/fit_details/fit_details_tabs.h"
 #include "app/fit_details/fit_plot_data.h"
 #include "app/fit_details/fit_source.h"
@@ -50,6 +51,8 @@ class FitDetailsWindow : public QWidget {
     void SavePlots();
     void ExportDetails();
     void PrintDetails();
+    // The certificate dialog for the last run, with the applied known uncertainties.
+    void MakeCertificate();
     // Shows point index (into plotData().points) and selects its line in the editor.
     void ChoosePoint(int index);
     // Reads the Uncertainties part and fits again with it; a refusal is said in the part and
@@ -104,7 +107,8 @@ class FitDetailsWindow : public QWidget {
     ReadingCurve readingCurve_;
     QString plotExtension_ = "png";
     QString exportExtension_ = "json";
-    bool stale_ = true;  // a run finished while the window was hidden
+    CertificateChoice certificateChoice_;  // the files last chosen in the certificate dialog
+    bool stale_ = true;                    // a run finished while the window was hidden
 };
 
 }  // namespace vemtra

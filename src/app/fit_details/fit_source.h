@@ -5,6 +5,7 @@
 // editor. The window is told of every finished run through its Refresh slot.
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "core/calculation_run.h"
 #include "core/quantity_units.h"
@@ -20,6 +21,9 @@ class FitSource {
     // The file the editor's text was loaded from or saved to, as the main window's caption
     // names it; empty when the text has no file.
     virtual QString inputPath() const = 0;
+    // The text the last run with a report calculated, as the bytes Save would write (8-bit,
+    // CR LF); none when not known.
+    virtual std::optional<std::string> lastRunText() const { return std::nullopt; }
     // The quantities and units the last run's comment lines name; none given by default.
     virtual QuantityUnits quantityUnits() const { return {}; }
     // The order (1..5) the last run was asked for, before a run with too few points lowered it.
