@@ -7,6 +7,7 @@
 #include "app/certificate_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -218,6 +219,44 @@ TEST_F(CertificateWindow, SavesNumberedCertificatesTiedToTheInputAndPrintsTheSav
     EXPECT_FALSE(QFile::exists(Path("certificate-counter.txt")));
     EXPECT_FALSE(QFile::exists(Path("lab.pdf")));
     EXPECT_EQ(ReadBytes(profile), ReadBytes(Examples("lab-profile.json")));
+}
+
+// The uncertainties applied in the Fit details window make the certificate's fit the weighted
+// one; u(y) far below the points' scatter fails the consistency check, which refuses it.
+TEST_F(CertificateWindow, TakesTheUncertaintiesAppliedInTheWindow) {
+    const QString input = File("probe.CID", Probe(12));
+    Start({input});
+    ClickCalculate();
+    Pick("FitDetails1");
+    auto* window = form_->findChild<FitDetailsWindow*>();
+    ASSERT_NE(window, nullptr);
+    const QString profile = Profile();
+    for (const char* u : {"0.005", "0.00001"}) {
+        Part<QComboBox>(window, "referenceKind")->setCurrentIndex(1);  // a constant U
+        Part<QLineEdit>(window, "uRefField")->setText(u);
+        Part<QPushButton>(window, "applyUncertaintiesButton")->click();
+        ASSERT_TRUE(window->knownFit()) << u;
+        WithDialog([&](CertificateDialog& dialog) {
+            dialogs_.openAnswers = {profile, Examples("certificate-data.json")};
+            Part<QPushButton>(&dialog, "profileBrowse")->click();
+            Part<QPushButton>(&dialog, "dataBrowse")->click();
+            if (std::string(u) == "0.00001") {
+                ASSERT_EQ(dialog.refusals().size(), 1);
+                EXPECT_TRUE(dialog.refusals()[0].contains("the consistency check failed"))
+                    << dialog.refusals()[0].toStdString();
+                EXPECT_FALSE(Part<QPushButton>(&dialog, "savePdfButton")->isEnabled());
+                return;
+            }
+            ASSERT_TRUE(dialog.refusals().isEmpty()) << dialog.refusals().join('\n').toStdString();
+            dialogs_.saveAnswers = {Path("weighted.pdf")};
+            Part<QPushButton>(&dialog, "savePdfButton")->click();
+        });
+    }
+    const nlohmann::json twin = Twin(Path("weighted.pdf"));
+    EXPECT_EQ(twin["results"]["method"], "weighted least squares, known u(y)");
+    EXPECT_EQ(twin["results"]["uncertainties_given"][0],
+              "u(y) of the reference values: 0.005 \u00b0C at every point");
+    EXPECT_EQ(twin["results"]["consistency"]["consistent"], true);
 }
 
 }  // namespace
