@@ -46,7 +46,9 @@ QFont Sans(qreal points, bool bold = false) {
 
 // The residual chart into rect, laid out in screen-like units and scaled to the page.
 void DrawChart(QPainter& painter, const FitPlotData& plot, const QRectF& rect, int resolution) {
-    const qreal scale = resolution / 96.0;
+    // Laid out a quarter larger than the screen would, so that the vertical axis's title with
+    // its unit fits beside the chart's short height; drawn back to rect.
+    const qreal scale = resolution / 96.0 / 1.25;
     auto chart = MakeResidualChart(plot);
     QGraphicsScene scene;
     LayOutChart(*chart, scene, QSizeF(rect.width() / scale, rect.height() / scale));
