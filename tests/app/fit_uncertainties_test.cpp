@@ -248,7 +248,7 @@ TEST_F(FitUncertainties, UnitsOfTheDocumentAndBandsOfTheUnweightedFit) {
     Part<QLineEdit>("inverseField")->setText("10.5");
     EXPECT_TRUE(Text("inverseResult")
                     .contains(QRegularExpression(
-                        "^Reference 10.5: raw reading 4\\.9\\d* \\+/- [0-9.]+ mV \\(U")))
+                        "^Reference 10.5 \u00b0C: raw reading 4\\.9\\d* \\+/- [0-9.]+ mV \\(U")))
         << Text("inverseResult").toStdString();
 
     // The unweighted fit's bands: the confidence band inside the prediction band, around the

@@ -132,7 +132,7 @@ QString BudgetEvaluationText(const ReadingCurve& curve, const QString& typed, lo
 }
 
 QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, long double uY,
-                              const std::string& rawUnit, CoverageRule rule) {
+                              const QuantityUnits& units, CoverageRule rule) {
     const TypedReading value = ReadTypedReading(typed.toLatin1().toStdString());
     if (value.kind == TypedReading::Empty)
         return "Type a reference value Y to see the raw reading that gives it, with its "
@@ -142,8 +142,6 @@ QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, l
     const EvaluatedReading evaluated = EvaluateReading(
         curve, ReadingDirection::Inverse, typed.toStdString(), value.value, uY, false, rule);
     if (!evaluated.result.budget) return "Cannot invert: " + Q(evaluated.result.refusal) + '.';
-    QuantityUnits units;
-    units.raw.unit = rawUnit;
     // The words and rounding of vemtra-calc --inverse.
     return Q(ReadingBudgetLine(evaluated, units));
 }

@@ -17,6 +17,7 @@
 
 #include "app/fit_details/fit_plot_data.h"
 #include "core/fit_evidence.h"
+#include "core/quantity_units.h"
 #include "core/reading_curve.h"
 
 namespace vemtra {
@@ -56,8 +57,8 @@ QString BudgetEvaluationText(const ReadingCurve& curve, const QString& typed, lo
                              CoverageRule rule = CoverageRule::K2);
 
 // What the Inverse field shows for a typed reference value Y with u(Y): the raw reading that
-// gives it on the curve, with U in the raw unit and its budget.
+// gives it on the curve, with U in the raw unit and its budget, Y with the reference unit.
 QString InverseEvaluationText(const ReadingCurve& curve, const QString& typed, long double uY,
-                              const std::string& rawUnit, CoverageRule rule = CoverageRule::K2);
+                              const QuantityUnits& units, CoverageRule rule = CoverageRule::K2);
 
 }  // namespace vemtra

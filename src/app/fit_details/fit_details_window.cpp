@@ -479,7 +479,7 @@ void FitDetailsWindow::ShowEvaluation() {
 void FitDetailsWindow::ShowInverse() {
     uncertainty_.inverseResult->setText(
         run_ ? InverseEvaluationText(readingCurve_, uncertainty_.inverse->text(), choice_.reading,
-                                     units_.raw.unit, choice_.rule)
+                                     units_, choice_.rule)
              : QString());
 }
 
