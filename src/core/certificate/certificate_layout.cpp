@@ -347,6 +347,9 @@ std::vector<std::vector<CertificateLine>> PlaceOnPages(const std::vector<Certifi
         if (line.kind == Kind::Heading)
             for (std::size_t j = i + 1; j < lines.size() && j <= i + 3; ++j)
                 need += lines[j].height();
+        // A chart's caption goes with its chart.
+        if (line.kind == Kind::Text && i + 1 < lines.size() && lines[i + 1].kind == Kind::Chart)
+            need += lines[i + 1].height();
         if (used + need > linesPerPage && used > 0) {
             newPage();
             if (line.kind == Kind::Blank) continue;  // no page starts blank

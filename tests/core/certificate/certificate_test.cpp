@@ -263,6 +263,13 @@ TEST(CertificateLayout, PagesCarryEveryLineOnceWithTheirRules) {
     std::size_t text = 0;
     for (const CertificateLine& line : lines) text += line.kind != CertificateLineKind::Blank;
     EXPECT_EQ(placed, text + repeated);
+    // Wherever the pages break, the chart's caption stays with its chart.
+    for (int perPage = 30; perPage <= 90; ++perPage) {
+        const auto placedPages = PlaceOnPages(lines, perPage);
+        for (std::size_t p = 1; p < placedPages.size(); ++p)
+            EXPECT_NE(placedPages[p].front().kind, CertificateLineKind::Chart)
+                << perPage << " lines a page: the caption ends page " << p;
+    }
     EXPECT_EQ(PageHeader(*made.assembled.certificate, 2, 3),
               "Calibration certificate EX-2026-00001 - page 2 of 3");
 }
