@@ -125,6 +125,8 @@ int OneCertificate(const std::string& input, const std::string& pdfPath, const L
         return kExitInputError;
     }
     Certificate certificate = *assembled.certificate;
+    if (certificate.data.consistencyOverride)
+        Note(input + ": the consistency check failed; issued on the signatory's override");
     TakeCertificateNumber(certificate, pdfPath);
     const CertificateDocuments documents =
         RenderCertificate(certificate, CertificatePlot(read, certificate));

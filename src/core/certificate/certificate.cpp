@@ -129,6 +129,8 @@ AssembledCertificate AssembleCertificate(const CertificateSource& source) {
     certificate.lab = *source.lab;
     certificate.data = source.data;
     certificate.results = std::move(results);
+    // The override is the signatory's word on a failed check: with none failed it says nothing.
+    if (certificate.results.consistent != false) certificate.data.consistencyOverride.reset();
     if (const std::optional<long double> t = source.data.tolerance) {
         for (const CertificatePoint& point : certificate.results.points) {
             const long double d = std::fabs(point.difference);

@@ -130,6 +130,7 @@ TEST(KnownCertificate, RefusalsAndTheSignatorysOverride) {
         // u(y) = 0.05 leaves chi^2 = 100 times 874/525 at nu = 4.
         {"data the uncertainties do not explain", 0.05L, 0, false, "consistency check failed"},
         {"the same with the override", 0.05L, 0, true, nullptr},
+        {"an override where nothing failed", 0.5L, 0, true, nullptr},
     };
     for (const Case& c : cases) {
         CertificateData data = StandardData();
@@ -138,8 +139,12 @@ TEST(KnownCertificate, RefusalsAndTheSignatorysOverride) {
         known.given.common = c.common;
         const auto made = Make(data, known);
         if (c.refusal == nullptr) {
-            EXPECT_TRUE(made->assembled.certificate)
+            ASSERT_TRUE(made->assembled.certificate)
                 << c.what << ": " << made->assembled.refusals.front();
+            // Printed only where it overrides a failed check.
+            EXPECT_EQ(made->assembled.certificate->data.consistencyOverride.has_value(),
+                      made->assembled.certificate->results.consistent == false)
+                << c.what;
             continue;
         }
         ASSERT_FALSE(made->assembled.certificate) << c.what;
