@@ -17,6 +17,7 @@
 #include "app/fit_details/fit_plot_data.h"
 #include "app/window_arguments.h"
 #include "core/certificate/certificate_input.h"
+#include "core/certificate/certificate_number.h"
 #include "core/document_file.h"
 #include "core/escaped_text.h"
 #include "core/exit_status.h"
@@ -93,8 +94,23 @@ std::optional<CertificateUncertainties> KnownUncertaintiesOf(const CertificateOp
 
 // One certificate; the exit status of its input.
 int OneCertificate(const std::string& input, const std::string& pdfPath, const Loaded& loaded,
-                   const CertificateOptions& options, const std::vector<FileId>& inputs) {
+                   const CertificateOptions& options, std::vector<FileId> inputs) {
     const std::string jsonPath = TwinName(pdfPath);
+    // Never over a file the certificate is made from, --force or not, and before a number is
+    // taken: the twin's ".json" could name the profile or the data file.
+    const std::string counter = CounterPath(loaded.profile, FolderOf(pdfPath));
+    for (const std::string& path : {counter, counter + ".lock"})
+        if (const std::optional<FileId> id = IdOfFile(path)) inputs.push_back(*id);
+    std::sort(inputs.begin(), inputs.end());
+    for (const std::string& path : {pdfPath, jsonPath}) {
+        const std::optional<FileId> id = IdOfFile(path);
+        if (id && std::binary_search(inputs.begin(), inputs.end(), *id)) {
+            Note(input + ": " + path +
+                 " is a file the certificate is made from (an input, the profile, the data, the "
+                 "uncertainties or the counter): it is never replaced");
+            return kExitInputError;
+        }
+    }
     if (!options.force) {
         for (const std::string& path : {pdfPath, jsonPath})
             if (Exists(path)) {
@@ -168,9 +184,17 @@ int CertificateOf(const std::vector<std::string_view>& args) {
         Note("Cannot make the folder " + options.outputDir + ": " + std::strerror(errno));
         return kExitPlatformError;
     }
+    // Every file the certificates are made from, never written over.
+    std::vector<std::string> sources{options.profile};
+    if (!options.data.empty()) sources.push_back(options.data);
+    for (const std::string& input : options.inputs) {
+        sources.push_back(input);
+        if (options.uncertainties)
+            sources.push_back(UncertaintiesPath(*options.uncertainties, input));
+    }
     std::vector<FileId> inputs;
-    for (const std::string& input : options.inputs)
-        if (const std::optional<FileId> id = IdOfFile(input)) inputs.push_back(*id);
+    for (const std::string& path : sources)
+        if (const std::optional<FileId> id = IdOfFile(path)) inputs.push_back(*id);
     std::sort(inputs.begin(), inputs.end());
     int status = kExitReport;
     for (const std::string& input : options.inputs) {

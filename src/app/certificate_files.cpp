@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/certificate_files.h"
 
+#include <unistd.h>
+
 #include "app/certificate_options.h"
 #include "app/certificate_pdf.h"
 #include "core/c_header.h"
@@ -48,7 +50,18 @@ bool WriteCertificateFiles(const std::string& pdfPath, const CertificateDocument
     jsonFile.Write(documents.json);
     pdfFile.Write(std::string_view(documents.pdf.constData(),
                                    static_cast<std::size_t>(documents.pdf.size())));
-    return jsonFile.Commit() != WriteOutcome::Exists && pdfFile.Commit() != WriteOutcome::Exists;
+    if (jsonFile.Commit() == WriteOutcome::Exists) return false;
+    // A twin without its PDF would carry a number no certificate does: it goes when the PDF
+    // cannot be written.
+    const std::string twin = TwinName(pdfPath);
+    try {
+        if (pdfFile.Commit() != WriteOutcome::Exists) return true;
+    } catch (...) {
+        ::unlink(twin.c_str());
+        throw;
+    }
+    ::unlink(twin.c_str());
+    return false;
 }
 
 }  // namespace vemtra

@@ -31,8 +31,9 @@ struct CertificateDocuments {
 };
 CertificateDocuments RenderCertificate(const Certificate& certificate, const FitPlotData& plot);
 
-// Writes the PDF at pdfPath and its twin (TwinName) as rules say, the twin first. False when
-// rules keep existing files and one appeared meanwhile (nothing is replaced then). Throws
+// Writes the PDF at pdfPath and its twin (TwinName) as rules say, the twin first and removed
+// again when the PDF fails. False when rules keep existing files and one appeared meanwhile
+// (nothing is left then). Throws
 // PlatformError when a file cannot be written.
 bool WriteCertificateFiles(const std::string& pdfPath, const CertificateDocuments& documents,
                            const WriteRules& rules);

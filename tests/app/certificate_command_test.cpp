@@ -258,6 +258,27 @@ TEST_F(CertificateCommand, RefusalsWriteNothingAndSayWhatIsMissing) {
         EXPECT_FALSE(QFile::exists(Path("c.pdf")));
         EXPECT_FALSE(QFile::exists(Path("c.json")));
     }
+    // Never over a file the certificate is made from, even with --force: the twin of lab.pdf
+    // would be the profile, that of u.pdf the uncertainties.
+    const QString input = Input("in.CID", Probe(8));
+    QByteArray perPoint;
+    for (int i = 0; i < 8; ++i) perPoint += "0.005\n";
+    WriteBytes(Path("u.json"), perPoint);
+    const QByteArray profileBytes = ReadBytes(profile);
+    for (const auto& [pdf, extra] :
+         {std::pair{Path("lab.pdf"), QStringList{}},
+          std::pair{Path("u.pdf"), QStringList{"--uncertainties", Path("u.json")}}}) {
+        const Outcome run =
+            RunVemtra(QStringList{"--certificate", profile, "--certificate-data",
+                                  Examples("certificate-data.json"), "--force", "--output", pdf} +
+                      extra + QStringList{input});
+        EXPECT_EQ(run.status, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("is a file the certificate is made from"))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+    EXPECT_EQ(ReadBytes(profile), profileBytes);
+    EXPECT_EQ(ReadBytes(Path("u.json")), perPoint);
     EXPECT_FALSE(QFile::exists(Path("certificate-counter.txt")));  // no number taken
     const Outcome usage = RunVemtra({"--certificate", profile, "--output", Path("c.png"), "x.CID"});
     EXPECT_EQ(usage.status, 64);
