@@ -18,6 +18,7 @@
 #include "app/window_arguments.h"
 #include "core/certificate/certificate_input.h"
 #include "core/certificate/certificate_number.h"
+#include "core/certificate/sha256.h"
 #include "core/document_file.h"
 #include "core/escaped_text.h"
 #include "core/exit_status.h"
@@ -80,8 +81,10 @@ std::optional<CertificateUncertainties> KnownUncertaintiesOf(const CertificateOp
     known.coverage = options.studentT95 ? CoverageRule::StudentT95 : CoverageRule::K2;
     if (options.uncertainties) {
         const std::string path = UncertaintiesPath(*options.uncertainties, input);
-        UncertaintyFile file =
-            ParseUncertaintyFile(regularOnly ? ReadRegularInputFile(path) : ReadInputFile(path));
+        const std::string bytes = regularOnly ? ReadRegularInputFile(path) : ReadInputFile(path);
+        UncertaintyFile file = ParseUncertaintyFile(bytes);
+        known.fileName = path;
+        known.fileSha256 = Sha256Hex(bytes);
         if (file.error.empty()) file.error = UncertaintyCountError(file.values.size(), points);
         if (!file.error.empty()) {
             refusal = path + ": " + file.error;

@@ -214,6 +214,11 @@ TEST_F(CertificateCommand, KnownUncertaintiesGiveTheWeightedFitAndItsCheck) {
     EXPECT_EQ(twin["results"]["consistency"]["checked"], true);
     EXPECT_EQ(twin["results"]["u_reading"]["value"], 1.0);
     EXPECT_TRUE(twin["results"]["uncertainty"]["nu_effective_min"].is_null());
+    // Tied to the file of u(y) too: its hash printed and in the twin, each point's u there.
+    const QString sha = Tool("sha256sum", {input + ".U"}).left(64);
+    EXPECT_TRUE(all.contains(sha)) << sha.toStdString();
+    EXPECT_EQ(twin["input"]["uncertainties"]["sha256"], sha.toStdString());
+    EXPECT_EQ(twin["results"]["points"][11]["u_reference"]["value"], 0.005);
 }
 
 TEST_F(CertificateCommand, RefusalsWriteNothingAndSayWhatIsMissing) {

@@ -257,6 +257,22 @@ TEST_F(CertificateWindow, TakesTheUncertaintiesAppliedInTheWindow) {
     EXPECT_EQ(twin["results"]["uncertainties_given"][0],
               "u(y) of the reference values: 0.005 \u00b0C at every point");
     EXPECT_EQ(twin["results"]["consistency"]["consistent"], true);
+
+    // u(y) from a file: the certificate is tied to the file's bytes as well.
+    QByteArray perPoint;
+    for (int i = 0; i < 12; ++i) perPoint += "0.005\n";
+    const QString file = File("probe.U", perPoint);
+    Part<QComboBox>(window, "referenceKind")->setCurrentIndex(2);
+    Part<QLineEdit>(window, "uFileField")->setText(file);
+    Part<QPushButton>(window, "applyUncertaintiesButton")->click();
+    ASSERT_TRUE(window->knownFit());
+    WithDialog([&](CertificateDialog& dialog) {
+        ASSERT_TRUE(dialog.refusals().isEmpty()) << dialog.refusals().join('\n').toStdString();
+        dialogs_.saveAnswers = {Path("from-file.pdf")};
+        Part<QPushButton>(&dialog, "savePdfButton")->click();
+    });
+    EXPECT_EQ(Twin(Path("from-file.pdf"))["input"]["uncertainties"]["sha256"],
+              Sha256Sum(file).toStdString());
 }
 
 }  // namespace

@@ -546,7 +546,9 @@ void FitDetailsWindow::MakeCertificate() {
         context.order = source_.orderAsked();
         context.offset = run_->offset;
         if (known_ && choice_.given) {
-            context.known = CertificateUncertainties{*choice_.given, choice_.reading, choice_.rule};
+            context.known =
+                CertificateUncertainties{*choice_.given, choice_.reading, choice_.rule,
+                                         choice_.fileName.toStdString(), choice_.fileSha256};
         }
         CertificateDialog dialog(context, certificateChoice_, dialogs_, this);
         dialog.exec();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/certificate/sha256.h"
 #include "core/typed_reading.h"
 #include "core/uncertainty_file.h"
 
@@ -26,7 +27,9 @@ std::optional<long double> Field(const QString& text, const char* name, QString&
     return read.value;
 }
 
-std::optional<std::vector<PointUncertainty>> ReadFile(const QString& path, QString& reason) {
+// The file's values; sha256 the SHA-256 of its bytes.
+std::optional<std::vector<PointUncertainty>> ReadFile(const QString& path, QString& reason,
+                                                      std::string& sha256) {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (path.isEmpty()) {
@@ -47,8 +50,9 @@ std::optional<std::vector<PointUncertainty>> ReadFile(const QString& path, QStri
             QStringLiteral("%1 is larger than %2 MiB").arg(name).arg(kUncertaintyFileLimit >> 20);
         return std::nullopt;
     }
-    UncertaintyFile parsed = ParseUncertaintyFile(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    sha256 = Sha256Hex(view);
+    UncertaintyFile parsed = ParseUncertaintyFile(view);
     if (!parsed.error.empty()) {
         reason = QStringLiteral("%1, %2").arg(name, QString::fromStdString(parsed.error));
         return std::nullopt;
@@ -68,14 +72,15 @@ UncertaintyChoice ReadUncertaintyChoice(const UncertaintyFields& fields) {
         if (reason.isEmpty() && !given.ref && !given.refRelative)
             reason = "give U, R or both for u(y) of the reference values";
     } else if (fields.reference == UncertaintyFields::File) {
-        given.perPoint = ReadFile(fields.file, reason);
+        given.perPoint = ReadFile(fields.file, reason, choice.fileSha256);
+        choice.fileName = fields.file;
     }
     given.common = Field(fields.common, "U_common", reason).value_or(0);
     given.raw = Field(fields.raw, "u(x)", reason);
     choice.reading = Field(fields.reading, "u of the reading", reason).value_or(0);
     if (reason.isEmpty() && given.raw && !given.GivesReference())
         reason = "u(x) of the raw readings needs u(y) of the reference values as well";
-    if (!reason.isEmpty()) return {std::nullopt, 0, 0, CoverageRule::K2, reason};
+    if (!reason.isEmpty()) return {std::nullopt, 0, 0, CoverageRule::K2, reason, {}, {}};
     if (fields.studentT) choice.rule = CoverageRule::StudentT95;
     choice.common = given.common;
     if (given.GivesReference()) choice.given = std::move(given);

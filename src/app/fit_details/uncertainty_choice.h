@@ -12,6 +12,7 @@
 //   {File, "/no/such"}                  -> refused: cannot read the file, with the reason
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "core/reading_budget.h"
 #include "core/uncertainty_model.h"
@@ -29,7 +30,9 @@ struct UncertaintyChoice {
     long double common = 0;                // also in given; the unweighted curve's common part
     long double reading = 0;               // u of a new reading (of Y for the inverse)
     CoverageRule rule = CoverageRule::K2;
-    QString refusal;  // why nothing was applied; the rest is empty then
+    QString refusal;         // why nothing was applied; the rest is empty then
+    QString fileName;        // the file u(y) came from, as chosen; empty: none
+    std::string fileSha256;  // the SHA-256 of its bytes
     bool Asks() const { return given || common > 0 || reading > 0 || rule != CoverageRule::K2; }
 };
 

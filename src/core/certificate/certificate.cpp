@@ -142,6 +142,10 @@ AssembledCertificate AssembleCertificate(const CertificateSource& source) {
     certificate.inputName = source.inputName;
     certificate.inputSha256 = Sha256Hex(source.inputBytes);
     if (source.calculatedBytes) certificate.calculatedSha256 = Sha256Hex(*source.calculatedBytes);
+    if (source.known && !source.known->fileSha256.empty()) {
+        certificate.uncertaintiesName = source.known->fileName;
+        certificate.uncertaintiesSha256 = source.known->fileSha256;
+    }
     certificate.software = "vemtra " VEMTRA_VERSION;
     assembled.certificate = std::move(certificate);
     return assembled;

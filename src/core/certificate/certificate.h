@@ -33,7 +33,8 @@ struct Certificate {
     std::string inputName;
     std::string inputSha256;
     std::optional<std::string> calculatedSha256;  // when the text calculated is not the file's
-    std::string software;                         // "vemtra 1.2.3"
+    std::string uncertaintiesName, uncertaintiesSha256;  // the file of u(y); empty: none
+    std::string software;                                // "vemtra 1.2.3"
     long double standardUncertainty() const { return *data.standardExpanded / *data.standardK; }
 };
 
@@ -45,6 +46,8 @@ struct CertificateUncertainties {
     UncertaintySpec given;     // given.GivesReference() holds
     long double uReading = 0;  // u of a new reading, in the raw unit
     CoverageRule coverage = CoverageRule::K2;
+    // The file u(y) came from, when one did: its name and the SHA-256 of its bytes, printed.
+    std::string fileName, fileSha256;
 };
 
 struct CertificateSource {

@@ -47,6 +47,8 @@ Json PointsJson(const Certificate& certificate) {
                    {"standard_uncertainty", Exact(p.standardUncertainty)},
                    {"expanded_uncertainty", Exact(p.expanded)},
                    {"nu_effective", p.nuEffective ? Json(*p.nuEffective) : Json(nullptr)},
+                   {"u_reference", Exact(p.uReference)},
+                   {"u_raw", Exact(p.uRaw)},
                    {"printed",
                     {{"raw", texts.raw},
                      {"reference", texts.reference},
@@ -162,7 +164,11 @@ nlohmann::ordered_json CertificateJson(const Certificate& c) {
         {"input",
          {{"name", c.inputName},
           {"sha256", c.inputSha256},
-          {"calculated_text_sha256", Nullable(c.calculatedSha256)}}},
+          {"calculated_text_sha256", Nullable(c.calculatedSha256)},
+          {"uncertainties",
+           c.uncertaintiesSha256.empty()
+               ? Json(nullptr)
+               : Json{{"name", c.uncertaintiesName}, {"sha256", c.uncertaintiesSha256}}}}},
         {"results", ResultsJson(c)},
         {"conformity", conformity},
         {"signatory", {{"name", *d.signatoryName}, {"function", *d.signatoryFunction}}},

@@ -300,6 +300,10 @@ std::vector<CertificateLine> CertificateLines(const Certificate& c, int columns,
         out.Text("SHA-256 of the text calculated (it differs from the file):");
         out.Text("  " + *c.calculatedSha256);
     }
+    if (!c.uncertaintiesSha256.empty()) {
+        out.Text("SHA-256 of the file of the points' uncertainties " + c.uncertaintiesName + ":");
+        out.Text("  " + c.uncertaintiesSha256);
+    }
     out.Text("SHA-256 of the machine-readable twin (" + std::string(kCertificateSchema) + "):");
     out.Text("  " + jsonSha256);
     out.Text("Made by " + c.software + ".");

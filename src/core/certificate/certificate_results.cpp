@@ -218,6 +218,8 @@ CertificateResults ResultsFromKnownFit(const FitEvidence& evidence, const KnownU
         out.standardUncertainty = b.combined;
         out.expanded = b.expanded;
         out.nuEffective = WholeNu(b.nuEffective);
+        if (i < fit.uncertainties.ref.size()) out.uReference = fit.uncertainties.ref[i];
+        if (i < fit.uncertainties.raw.size()) out.uRaw = fit.uncertainties.raw[i];
         if (!previous.empty()) out.asFound = Horner(previous, typed);
         results.rss += out.difference * out.difference;
         results.maxAbsDifference = std::max(results.maxAbsDifference, std::fabs(out.difference));

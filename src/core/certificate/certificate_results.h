@@ -44,6 +44,8 @@ struct CertificatePoint {
     long double standardUncertainty = 0;
     std::optional<int> nuEffective;      // none: infinite
     std::optional<long double> asFound;  // the previous polynomial at the raw reading
+    // The point's known u(y) and u(x) as the weighted fit took them; none for an unweighted fit.
+    std::optional<long double> uReference, uRaw;
 };
 
 struct CertificateResults {

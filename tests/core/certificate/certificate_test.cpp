@@ -204,7 +204,10 @@ TEST(Certificate, JsonTwinHoldsExactlyTheDocumentedFields) {
     data.amendmentReason = "a typing error in the serial number";
     const Made made = Make(kLine, data);
     ASSERT_TRUE(made.assembled.certificate);
-    const nlohmann::ordered_json twin = CertificateJson(*made.assembled.certificate);
+    Certificate certificate = *made.assembled.certificate;
+    certificate.uncertaintiesName = "line.U";  // as a weighted certificate names its file
+    certificate.uncertaintiesSha256 = Sha256Hex("0.5\n0.5\n0.5\n0.5\n");
+    const nlohmann::ordered_json twin = CertificateJson(certificate);
     EXPECT_EQ(twin["schema"], "vemtra-certificate/1");
     std::set<std::string> present;
     Paths(twin, "", present);
@@ -215,8 +218,7 @@ TEST(Certificate, JsonTwinHoldsExactlyTheDocumentedFields) {
     for (const std::string& path : documented)
         EXPECT_TRUE(present.count(path)) << path << " is documented but not written";
     // The text reads back as the same document.
-    EXPECT_EQ(nlohmann::ordered_json::parse(CertificateJsonText(*made.assembled.certificate)),
-              twin);
+    EXPECT_EQ(nlohmann::ordered_json::parse(CertificateJsonText(certificate)), twin);
     const auto& point = twin["results"]["points"][0];
     EXPECT_EQ(point["printed"]["expanded_uncertainty"], "3.7");
     EXPECT_EQ(point["as_found"]["value"]["value"], 0.5);

@@ -91,6 +91,8 @@ TEST(KnownCertificate, FirstIsoExampleWithTheStandardInEveryU) {
                         calculated - static_cast<double>(r.points[i].reference), 1e-14)
                 << i;
             EXPECT_FALSE(r.points[i].nuEffective);
+            EXPECT_EQ(r.points[i].uReference, 0.5L);
+            EXPECT_FALSE(r.points[i].uRaw);
         }
     }
 }
