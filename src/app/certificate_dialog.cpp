@@ -237,7 +237,10 @@ void CertificateDialog::Build() {
 
 void CertificateDialog::ReadInput() {
     if (!context_.runText) {
-        inputProblem_ = "the text the last run calculated is not known: calculate again";
+        // The window has a run, so only a character Save could not write left it unknown.
+        inputProblem_ =
+            "the text the last run calculated holds a character no 8-bit file can hold, so its "
+            "SHA-256 cannot be printed: replace it, then calculate again";
         return;
     }
     std::optional<std::string> fileBytes;

@@ -169,8 +169,14 @@ CertificateResults ResultsFromKnownFit(const FitEvidence& evidence, const KnownU
         results.refusal = "no weighted fit: " + fit.error;
         return results;
     }
-    if (evidence.points.empty() || evidence.points.size() != runPoints.size()) {
+    if (evidence.points.empty()) {
         results.refusal = "the fit has no points";
+        return results;
+    }
+    if (evidence.points.size() != runPoints.size()) {
+        results.refusal = "the weighted fit's points are not the evidence's (" +
+                          std::to_string(runPoints.size()) + " against " +
+                          std::to_string(evidence.points.size()) + ")";
         return results;
     }
     results.method = KnownMethodText(fit);
