@@ -8,20 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "certificate_checks.h"
 #include "core/certificate/certificate_data.h"
 #include "fuzz_check.h"
 
-namespace {
-
-bool ValidDate(const std::optional<std::string>& date) {
-    return !date || vemtra::IsoDate(*date) == date;
-}
-
-bool Positive(const std::optional<long double>& value) {
-    return !value || (std::isfinite(*value) && *value > 0);
-}
-
-}  // namespace
+using vemtra::fuzz::Positive;
+using vemtra::fuzz::ValidDate;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
