@@ -51,13 +51,35 @@ DoubleWord Difference(const DoubleWord& a, const DoubleWord& b) {
     return FastTwoSum(s.hi, s.lo + (a.lo - b.lo));
 }
 
+// 2^exponent for a normal exponent, from its bits.
+double PowerOfTwo(int exponent) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(exponent + 1023) << 52;
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// A normal double as integer * 2^exponent, the integer of 53 bits with its sign; false for zero
+// and subnormals.
+bool IntegerParts(double value, std::int64_t& integer, int& exponent) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0) return false;
+    const auto magnitude = static_cast<std::int64_t>((bits & ((std::uint64_t{1} << 52) - 1)) |
+                                                     (std::uint64_t{1} << 52));
+    integer = (bits >> 63) != 0 ? -magnitude : magnitude;
+    exponent = biased - 1023 - 52;
+    return true;
+}
+
 }  // namespace
 
 DoubleWord FromLeading(Uint128 leading) {
     const auto high = static_cast<std::uint64_t>(leading >> 75);                      // 53 bits
     const auto low = static_cast<std::uint64_t>(leading >> 22) & ((1ULL << 53) - 1);  // 53 more
-    return FastTwoSum(std::ldexp(static_cast<double>(high), -52),
-                      std::ldexp(static_cast<double>(low), -105));
+    // Both conversions and both scalings by a power of two are exact.
+    return FastTwoSum(static_cast<double>(high) * 0x1p-52, static_cast<double>(low) * 0x1p-105);
 }
 
 DoubleWord Multiply(const DoubleWord& a, const DoubleWord& b) {
@@ -95,22 +117,19 @@ DoubleWord SquareRoot(const DoubleWord& a) {
 }
 
 DoubleWord Scaled(const DoubleWord& a, int exponent) {
-    return {std::ldexp(a.hi, exponent), std::ldexp(a.lo, exponent)};
+    const double power = PowerOfTwo(exponent);
+    return {a.hi * power, a.lo * power};
 }
 
 bool RoundToExtended(const DoubleWord& a, long scale, long double& result) {
     if (!(a.hi > 0) || !std::isfinite(a.hi)) return false;
-    // The approximation as an integer t (at most 127 bits) times 2^(highExponent - 126).
-    int highExponent = 0;
-    (void)std::frexp(a.hi, &highExponent);
-    --highExponent;  // a.hi in [2^highExponent, 2^(highExponent + 1))
-    const auto high = static_cast<std::int64_t>(std::ldexp(a.hi, 52 - highExponent));
+    // The approximation as an integer t (at most 127 bits) times 2^(highExponent - 74).
+    std::int64_t high = 0, low = 0;
+    int highExponent = 0, lowExponent = 0;
+    if (!IntegerParts(a.hi, high, highExponent)) return false;
     Int128 t = static_cast<Int128>(high) << 74;
-    if (a.lo != 0) {
-        int lowExponent = 0;
-        (void)std::frexp(a.lo, &lowExponent);
-        --lowExponent;
-        const auto low = static_cast<std::int64_t>(std::ldexp(a.lo, 52 - lowExponent));
+    // A subnormal lo is below 2^-1022 against a hi near 1: dropped, it changes nothing.
+    if (IntegerParts(a.lo, low, lowExponent)) {
         const long shift = lowExponent - highExponent + 74;  // of low against t's last bit
         if (shift > 70) return false;                        // not a normalized pair
         if (shift >= 0)
@@ -133,8 +152,8 @@ bool RoundToExtended(const DoubleWord& a, long scale, long double& result) {
     const Uint128 guard = one << (bits - 80);
     if ((rest > half ? rest - half : half - rest) <= guard) return false;
     auto kept = static_cast<std::uint64_t>(u >> dropped);
-    long exponent = highExponent - 126 + dropped + scale;  // of kept's last bit
-    if (rest > half && ++kept == 0) {                      // rounded up to the next power of two
+    long exponent = highExponent - 74 + dropped + scale;  // of kept's last bit
+    if (rest > half && ++kept == 0) {                     // rounded up to the next power of two
         kept = std::uint64_t{1} << 63;
         ++exponent;
     }

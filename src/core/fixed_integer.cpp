@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/fixed_integer.h"
 
+#include <x86intrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "core/platform_error.h"
 
@@ -24,21 +28,104 @@ void ShiftLeft(Word* words, int size, long shift) {
         return;
     }
     const int whole = static_cast<int>(shift / 64), bits = static_cast<int>(shift % 64);
-    for (int i = size - 1; i >= 0; --i) {
-        const int from = i - whole;
-        Word value = from >= 0 ? words[from] << bits : 0;
-        if (bits != 0 && from >= 1) value |= words[from - 1] >> (64 - bits);
-        words[i] = value;
+    if (whole != 0) {
+        std::copy_backward(words, words + size - whole, words + size);
+        std::fill(words, words + whole, Word{0});
+    }
+    if (bits != 0)
+        for (int i = size - 1; i >= whole; --i)
+            words[i] = (words[i] << bits) | (i > whole ? words[i - 1] >> (64 - bits) : 0);
+}
+
+// The intrinsics take unsigned long long, the same 64 bits as Word (unsigned long).
+inline unsigned long long* AsLongLong(Word* word) {
+    static_assert(sizeof(unsigned long long) == sizeof(Word));
+    return reinterpret_cast<unsigned long long*>(word);
+}
+
+// The loops below take the width either as a run-time int or, for the common small widths, as
+// a compile-time constant (WithWidth), so the compiler unrolls them: a few words a value, and
+// thousands of values, leave a library call per operation costlier than the arithmetic.
+template <typename F>
+void WithWidth(int size, F&& f) {
+    switch (size) {
+        case 1:
+            return f(std::integral_constant<int, 1>{});
+        case 2:
+            return f(std::integral_constant<int, 2>{});
+        case 3:
+            return f(std::integral_constant<int, 3>{});
+        case 4:
+            return f(std::integral_constant<int, 4>{});
+        case 5:
+            return f(std::integral_constant<int, 5>{});
+        case 6:
+            return f(std::integral_constant<int, 6>{});
+        case 7:
+            return f(std::integral_constant<int, 7>{});
+        case 8:
+            return f(std::integral_constant<int, 8>{});
+        default:
+            return f(size);
     }
 }
 
-void NegateWords(Word* words, int size) {
-    Word carry = 1;
-    for (int i = 0; i < size; ++i) {
-        const Word value = ~words[i] + carry;
-        carry = carry != 0 && value == 0 ? 1 : 0;
-        words[i] = value;
+// f(0), ..., f(width - 1): written out for a compile-time width, a loop otherwise.
+template <typename F>
+inline void ForEachWord(int width, F&& f) {
+    for (int i = 0; i < width; ++i) f(i);
+}
+
+template <int N, typename F>
+inline void ForEachWord(std::integral_constant<int, N>, F&& f) {
+    [&]<int... I>(std::integer_sequence<int, I...>) {
+        (f(I), ...);
     }
+    (std::make_integer_sequence<int, N>{});
+}
+
+// Carries and borrows out of the top word are dropped: arithmetic modulo 2^(64 width). The
+// carry chains are the processor's add-with-carry and subtract-with-borrow.
+template <typename Width>
+inline void NegateWords(Word* words, Width width) {
+    unsigned char borrow = 0;
+    ForEachWord(
+        width, [&](int i) { borrow = _subborrow_u64(borrow, 0, words[i], AsLongLong(words + i)); });
+}
+
+void NegateWords(Word* words, int size) {
+    WithWidth(size, [&](auto width) { NegateWords(words, width); });
+}
+
+enum class Then { Keep, Add, Subtract };
+
+// words = words * factor, then + addend or addend - that, for a factor below 2^64.
+template <Then then, typename Width>
+inline void MultiplyWords(Word* words, Word factor, const Word* addend, Width width) {
+    Word high = 0;
+    unsigned char carry = 0;
+    ForEachWord(width, [&](int i) {
+        const Uint128 product = static_cast<Uint128>(words[i]) * factor + high;
+        high = static_cast<Word>(product >> 64);
+        const auto low = static_cast<Word>(product);
+        if constexpr (then == Then::Keep)
+            words[i] = low;
+        else if constexpr (then == Then::Add)
+            carry = _addcarry_u64(carry, low, addend[i], AsLongLong(words + i));
+        else
+            carry = _subborrow_u64(carry, addend[i], low, AsLongLong(words + i));
+    });
+}
+
+template <bool subtract, typename Width>
+inline void AddWords(Word* words, const Word* other, Width width) {
+    unsigned char carry = 0;
+    ForEachWord(width, [&](int i) {
+        if constexpr (subtract)
+            carry = _subborrow_u64(carry, words[i], other[i], AsLongLong(words + i));
+        else
+            carry = _addcarry_u64(carry, words[i], other[i], AsLongLong(words + i));
+    });
 }
 
 }  // namespace
@@ -59,7 +146,36 @@ BinaryFactor FactorOf(long double value, long common) {
     factor.significand = significand >> zeros;
     factor.shift = last + zeros - common;
     factor.negative = (signExponent & 0x8000) != 0;
+    // A value that fits one word is taken whole: no shift in each multiplication.
+    if (factor.shift < 64 && factor.shift + 64 - __builtin_clzll(factor.significand) <= 64) {
+        factor.significand <<= factor.shift;
+        factor.shift = 0;
+    }
     return factor;
+}
+
+bool FactorOf(const mpz_class& value, BinaryFactor& factor) {
+    const mpz_srcptr z = value.get_mpz_t();
+    factor = BinaryFactor{};
+    const auto limbs = static_cast<long>(mpz_size(z));
+    if (limbs == 0) return true;
+    factor.negative = mpz_sgn(z) < 0;
+    if (limbs == 1) {  // one word whole
+        factor.significand = mpz_getlimbn(z, 0);
+        return true;
+    }
+    long index = 0;
+    while (mpz_getlimbn(z, index) == 0) ++index;
+    const long offset = __builtin_ctzll(mpz_getlimbn(z, index));
+    const long lowest = 64 * index + offset;
+    const long bits = 64 * limbs - __builtin_clzll(mpz_getlimbn(z, limbs - 1));
+    if (bits - lowest > 64) return false;
+    Word significand = mpz_getlimbn(z, index) >> offset;
+    if (offset != 0 && index + 1 < limbs)
+        significand |= mpz_getlimbn(z, index + 1) << (64 - offset);
+    factor.significand = significand;
+    factor.shift = lowest;
+    return true;
 }
 
 long BoundedBits(const std::vector<mpz_class>& coefficients, long xBits) {
@@ -94,37 +210,39 @@ void FixedInteger::AssignFactor(const BinaryFactor& factor) {
 }
 
 void FixedInteger::Multiply(const BinaryFactor& factor) {
-    Word carry = 0;
-    for (int i = 0; i < size_; ++i) {
-        Word& word = words_[static_cast<std::size_t>(i)];
-        const Uint128 product = static_cast<Uint128>(word) * factor.significand + carry;
-        word = static_cast<Word>(product);
-        carry = static_cast<Word>(product >> 64);
-    }
-    ShiftLeft(words_.data(), size_, factor.shift);
-    if (factor.negative) Negate();
+    Word* words = words_.data();
+    WithWidth(size_, [&](auto width) {
+        MultiplyWords<Then::Keep>(words, factor.significand, nullptr, width);
+        if (factor.shift != 0) ShiftLeft(words, size_, factor.shift);
+        if (factor.negative) NegateWords(words, width);
+    });
 }
 
 void FixedInteger::MultiplyAdd(const BinaryFactor& factor, const FixedInteger& addend) {
-    Multiply(factor);
-    Word carry = 0;
-    for (int i = 0; i < size_; ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        const Uint128 sum = static_cast<Uint128>(words_[index]) + addend.words_[index] + carry;
-        words_[index] = static_cast<Word>(sum);
-        carry = static_cast<Word>(sum >> 64);
+    if (factor.shift != 0) {
+        Multiply(factor);
+        Add(addend);
+        return;
     }
+    // addend + this * significand, or addend - this * significand for a negative factor.
+    Word* words = words_.data();
+    const Word* other = addend.words_.data();
+    WithWidth(size_, [&](auto width) {
+        if (factor.negative)
+            MultiplyWords<Then::Subtract>(words, factor.significand, other, width);
+        else
+            MultiplyWords<Then::Add>(words, factor.significand, other, width);
+    });
+}
+
+void FixedInteger::Add(const FixedInteger& other) {
+    Word* words = words_.data();
+    WithWidth(size_, [&](auto width) { AddWords<false>(words, other.words_.data(), width); });
 }
 
 void FixedInteger::Subtract(const FixedInteger& other) {
-    Word borrow = 0;
-    for (int i = 0; i < size_; ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        const Word a = words_[index], b = other.words_[index];
-        const Word difference = a - b - borrow;
-        borrow = (a < b || (a == b && borrow != 0)) ? 1 : 0;
-        words_[index] = difference;
-    }
+    Word* words = words_.data();
+    WithWidth(size_, [&](auto width) { AddWords<true>(words, other.words_.data(), width); });
 }
 
 void FixedInteger::Negate() {
@@ -135,6 +253,17 @@ bool FixedInteger::IsZero() const {
     for (int i = 0; i < size_; ++i)
         if (words_[static_cast<std::size_t>(i)] != 0) return false;
     return true;
+}
+
+int FixedInteger::CompareMagnitude(const FixedInteger& other) const {
+    std::array<Word, kMaxFixedWords> a, b;
+    Magnitude(a.data());
+    other.Magnitude(b.data());
+    for (int i = size_ - 1; i >= 0; --i) {
+        const auto index = static_cast<std::size_t>(i);
+        if (a[index] != b[index]) return a[index] > b[index] ? 1 : -1;
+    }
+    return 0;
 }
 
 void FixedInteger::Magnitude(std::uint64_t* out) const {

@@ -32,6 +32,10 @@ struct BinaryFactor {
 // bit (ScalePoints's ex or ey). Throws PlatformError for a value that is not finite.
 BinaryFactor FactorOf(long double value, long common);
 
+// The same for an integer whose bits from the lowest set one span at most 64 (as every value
+// ScalePoints makes does); false otherwise.
+bool FactorOf(const mpz_class& value, BinaryFactor& factor);
+
 // An upper bound on the bits of |sum_k c[k] x^k| for |x| < 2^xBits (and of every partial sum
 // Horner's rule meets on the way).
 long BoundedBits(const std::vector<mpz_class>& coefficients, long xBits);
@@ -57,12 +61,15 @@ class FixedInteger {
     // this = this * factor + addend (addend of the same width).
     void MultiplyAdd(const BinaryFactor& factor, const FixedInteger& addend);
     void Multiply(const BinaryFactor& factor);
+    void Add(const FixedInteger& other);       // this = this + other
     void Subtract(const FixedInteger& other);  // this = this - other
     void Negate();
 
     bool IsNegative() const { return (words_[static_cast<std::size_t>(size_ - 1)] >> 63) != 0; }
     bool IsZero() const;
     int Sign() const { return IsNegative() ? -1 : IsZero() ? 0 : 1; }
+    // |this| against |other| (of the same width): -1, 0 or 1.
+    int CompareMagnitude(const FixedInteger& other) const;
     // The value taken as a signed integer of this width.
     void ToMpz(mpz_class& out) const;
 

@@ -189,40 +189,46 @@ class QuickRoute {
     bool Prepare() {
         const ExactSolution& solution = c_.solution;
         if (sgn(solution.det) <= 0 || sgn(solution.rssNumerator) < 0) return false;
-        const ScaledPoints& scaled = *c_.fit.scaled;
-        // |X| and |Y| at most 2^xBits and 2^yBits.
-        long xBits = 0, yBits = 0;
-        for (const FitPoint& point : *c_.fit.points) {
-            xBits = std::max(xBits, BitsOfFactor(FactorOf(point.x, scaled.ex)));
-            yBits = std::max(yBits, BitsOfFactor(FactorOf(point.y, scaled.ey)));
-        }
-        const long detBits = BitsOf(solution.det);
-        const long vBits = BoundedBits(solution.numerator, xBits);
-        const long hBits = BoundedBits(c_.g, xBits);
-        // r = det Y - v and rest = det - h.
-        const long widest =
-            std::max(std::max(vBits, detBits + yBits), std::max(hBits, detBits)) + 1;
-        words_ = WordsFor(widest);
-        if (words_ == 0) return false;
-        det_ = FixedInteger(words_);
-        det_.Assign(solution.det);
-        for (const mpz_class& n : solution.numerator) numerator_.emplace_back(words_).Assign(n);
-        for (const mpz_class& m : c_.g) g_.emplace_back(words_).Assign(m);
+        // The numerators and det share a large factor f, the G[m] and det another, fH (often
+        // more than half their bits): v = f v', r = f r', h = fH h', rest = fH rest', and the
+        // shorter integers v', r', h', rest' are what the loop computes.
+        f_ = CommonDivisor(solution.det, solution.numerator);
+        fH_ = CommonDivisor(solution.det, c_.g);
+        const mpz_class detV = solution.det / f_, detH = solution.det / fH_;
+        // Widths from two identities of exact least squares, so that the arithmetic modulo the
+        // width gives the exact values: sum R_i^2 = rssNum, so |r'| <= sqrt(rssNum) / f and
+        // |v'| = |det' Y - r'| <= |det' Y| + |r'|; and the leverage h lies in [0, 1] (the hat
+        // matrix is an orthogonal projection), so 0 <= h' <= det / fH and so is rest'.
+        const long rBits = (BitsOf(solution.rssNumerator) + 1) / 2 - (BitsOf(f_) - 1);
+        wordsV_ = WordsFor(std::max(BitsOf(detV) + c_.fit.scaled->yBits, rBits) + 1);
+        const int wordsH = WordsFor(BitsOf(detH) + 1);
+        if (wordsV_ == 0 || wordsH == 0) return false;
+        detV_ = FixedInteger(wordsV_);
+        detV_.Assign(detV);
+        detH_ = FixedInteger(wordsH);
+        detH_.Assign(detH);
+        for (const mpz_class& n : solution.numerator)
+            numerator_.emplace_back(wordsV_).Assign(n / f_);
+        for (const mpz_class& m : c_.g) g_.emplace_back(wordsH).Assign(m / fH_);
 
+        // The constants of the roundings as double words and powers of two.
         long scale = 0;
-        const DoubleWord det = Approximate(solution.det, scale);
-        inverseDet_ = Divide({1.0, 0.0}, det);
+        inverseDet_ = Divide({1.0, 0.0}, Approximate(detV, scale));  // v' / det' = v / det
         inverseDetScale_ = -scale;
         if (!c_.scatter) return true;
-        long rssScale = 0;
-        const DoubleWord rss = Approximate(solution.rssNumerator, rssScale);
-        // RSS / (nu det^3) and det / RSS (integers' ratios, before their powers of two).
-        DoubleWord det3 = Multiply(Multiply(det, det), det);
-        long det3Scale = 3 * scale;
-        curve_ = Divide(rss, Times(det3, static_cast<double>(c_.fit.nu)));
-        curveScale_ = rssScale - det3Scale;
-        detOverRss_ = Divide(det, rss);
-        detOverRssScale_ = scale - rssScale;
+        // u_c^2 = rssNum H / (nu det^3) = (rssNum fH / (nu det^3)) h'.
+        long numeratorScale = 0, detScale = 0;
+        const DoubleWord numerator = Approximate(solution.rssNumerator * fH_, numeratorScale);
+        const DoubleWord det = Approximate(solution.det, detScale);
+        const DoubleWord det3 = Multiply(Multiply(det, det), det);
+        curve_ = Divide(numerator, Times(det3, static_cast<double>(c_.fit.nu)));
+        curveScale_ = numeratorScale - 3 * detScale;
+        // u = R^2 det / (rssNum rest) = r'^2 (f^2 det / (rssNum fH)) / rest'.
+        long aScale = 0, bScale = 0;
+        const DoubleWord a = Approximate(f_ * f_ * solution.det, aScale);
+        const DoubleWord b = Approximate(solution.rssNumerator * fH_, bScale);
+        detOverRss_ = Divide(a, b);
+        detOverRssScale_ = aScale - bScale;
         return true;
     }
 
@@ -230,13 +236,13 @@ class QuickRoute {
         const std::vector<FitPoint>& points = *c_.fit.points;
         const ScaledPoints& scaled = *c_.fit.scaled;
         std::vector<PointEvidence> result(points.size());
-        FixedInteger v(words_), r(words_), h(words_);
+        FixedInteger v(wordsV_), r(wordsV_), h(detH_.Words());
         mpz_class vExact, rExact, hExact;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const FitPoint& point = points[i];
             const BinaryFactor x = FactorOf(point.x, scaled.ex);
             Horner(numerator_, x, v);
-            r = det_;
+            r = detV_;
             r.Multiply(FactorOf(point.y, scaled.ey));
             r.Subtract(v);
             if (c_.scatter) Horner(g_, x, h);
@@ -251,18 +257,17 @@ class QuickRoute {
             evidence.x = point.x;
             evidence.y = point.y;
             v.ToMpz(vExact);
+            vExact *= f_;
             r.ToMpz(rExact);
+            rExact *= f_;
             h.ToMpz(hExact);
+            hExact *= fH_;
             ExactPoint(c_, vExact, rExact, hExact, evidence);
         }
         return result;
     }
 
   private:
-    static long BitsOfFactor(const BinaryFactor& f) {
-        return f.significand == 0 ? 0 : 64 - __builtin_clzll(f.significand) + f.shift;
-    }
-
     static void Horner(const std::vector<FixedInteger>& coefficients, const BinaryFactor& x,
                        FixedInteger& value) {
         value = coefficients.back();
@@ -301,7 +306,7 @@ class QuickRoute {
                 return false;
         }
         point.curveUncertainty = curve;
-        FixedInteger rest = det_;
+        FixedInteger rest = detH_;
         rest.Subtract(h);
         if (rest.IsZero()) return true;
         if (rest.IsNegative() || r.IsZero()) return false;
@@ -332,8 +337,9 @@ class QuickRoute {
     }
 
     Context& c_;
-    int words_ = 0;
-    FixedInteger det_;
+    mpz_class f_, fH_;
+    int wordsV_ = 0;            // for v', det' Y and r'
+    FixedInteger detV_, detH_;  // det / f and det / fH
     std::vector<FixedInteger> numerator_, g_;
     DoubleWord inverseDet_, curve_, detOverRss_;
     long inverseDetScale_ = 0, curveScale_ = 0, detOverRssScale_ = 0;
