@@ -87,14 +87,14 @@ inline void ForEachWord(std::integral_constant<int, N>, F&& f) {
 // Carries and borrows out of the top word are dropped: arithmetic modulo 2^(64 width). The
 // carry chains are the processor's add-with-carry and subtract-with-borrow.
 template <typename Width>
-inline void NegateWords(Word* words, Width width) {
+inline void NegateKernel(Word* words, Width width) {
     unsigned char borrow = 0;
     ForEachWord(
         width, [&](int i) { borrow = _subborrow_u64(borrow, 0, words[i], AsLongLong(words + i)); });
 }
 
 void NegateWords(Word* words, int size) {
-    WithWidth(size, [&](auto width) { NegateWords(words, width); });
+    WithWidth(size, [&](auto width) { NegateKernel(words, width); });
 }
 
 enum class Then { Keep, Add, Subtract };
@@ -214,7 +214,7 @@ void FixedInteger::Multiply(const BinaryFactor& factor) {
     WithWidth(size_, [&](auto width) {
         MultiplyWords<Then::Keep>(words, factor.significand, nullptr, width);
         if (factor.shift != 0) ShiftLeft(words, size_, factor.shift);
-        if (factor.negative) NegateWords(words, width);
+        if (factor.negative) NegateKernel(words, width);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "core/double_word.h"
 #include "core/exact_rounding.h"
 #include "core/fixed_integer.h"
+#include "core/fresh_pages.h"
 #include "core/outlier_rule.h"
 
 namespace vemtra {
@@ -119,6 +120,15 @@ struct Context {
     mpz_class rest;  // scratch
 };
 
+// Value-initialized records, their fresh pages mapped in one call (core/fresh_pages.h).
+std::vector<PointEvidence> Records(std::size_t count) {
+    std::vector<PointEvidence> records;
+    records.reserve(count);
+    PrepareForWriting(records.data(), count * sizeof(PointEvidence));
+    records.resize(count);
+    return records;
+}
+
 // One point from its exact integers: v = sum numerator[k] X^k, r = det Y - v (det times
 // reference - calculated) and, with scatter, h = sum G[m] X^m (det times the leverage).
 void ExactPoint(Context& c, const mpz_class& v, const mpz_class& r, const mpz_class& h,
@@ -143,7 +153,7 @@ void ExactPoint(Context& c, const mpz_class& v, const mpz_class& r, const mpz_cl
 std::vector<PointEvidence> ExactRoute(Context& c) {
     const std::vector<FitPoint>& points = *c.fit.points;
     const ScaledPoints& scaled = *c.fit.scaled;
-    std::vector<PointEvidence> result(points.size());
+    std::vector<PointEvidence> result = Records(points.size());
     mpz_class v, r, h;
     for (std::size_t i = 0; i < points.size(); ++i) {
         // R_i again, as SolveExact finds it: cheaper than keeping thousands of them.
@@ -235,7 +245,7 @@ class QuickRoute {
     std::vector<PointEvidence> Run() {
         const std::vector<FitPoint>& points = *c_.fit.points;
         const ScaledPoints& scaled = *c_.fit.scaled;
-        std::vector<PointEvidence> result(points.size());
+        std::vector<PointEvidence> result = Records(points.size());
         FixedInteger v(wordsV_), r(wordsV_), h(detH_.Words());
         mpz_class vExact, rExact, hExact;
         for (std::size_t i = 0; i < points.size(); ++i) {
