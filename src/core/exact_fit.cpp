@@ -192,18 +192,19 @@ bool SumsInWords(const std::vector<FitPoint>& points, ScaledPoints& scaled) {
     FixedInteger sumY(words), sumY2(words), power(words), term(words);
     for (const FitPoint& point : points) {
         const BinaryFactor x = FactorOf(point.x, scaled.ex), y = FactorOf(point.y, scaled.ey);
+        // X^k and X^k Y by repeated multiplication with X (one word, as a rule).
         power.AssignFactor({1, 0, false});
+        term.AssignFactor(y);
+        sumY.Add(term);
         for (int k = 0; k <= kMaxPower; ++k) {
             if (k > 0) power.Multiply(x);
             powerSums[static_cast<std::size_t>(k)].Add(power);
             if (k <= kMaxEvidenceOrder) {
-                term = power;
-                term.Multiply(y);
+                if (k > 0) term.Multiply(x);
                 momentSums[static_cast<std::size_t>(k)].Add(term);
             }
         }
         term.AssignFactor(y);
-        sumY.Add(term);
         term.Multiply(y);
         sumY2.Add(term);
     }
@@ -298,7 +299,7 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points, bool wordSums) {
     std::vector<long double> sorted;
     sorted.reserve(points.size());
     for (const FitPoint& point : points) sorted.push_back(point.x);
-    std::sort(sorted.begin(), sorted.end());
+    if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
     scaled.distinct = static_cast<int>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
     if (!sorted.empty()) {
         scaled.xMin = sorted.front();
