@@ -16,10 +16,6 @@ namespace {
 
 using Word = std::uint64_t;
 
-long BitsOf(const mpz_class& value) {
-    return value == 0 ? 0 : static_cast<long>(mpz_sizeinbase(value.get_mpz_t(), 2));
-}
-
 // words[0..size) shifted left by `shift` bits, the bits beyond the width dropped.
 void ShiftLeft(Word* words, int size, long shift) {
     if (shift <= 0) return;
@@ -176,17 +172,6 @@ bool FactorOf(const mpz_class& value, BinaryFactor& factor) {
     factor.significand = significand;
     factor.shift = lowest;
     return true;
-}
-
-long BoundedBits(const std::vector<mpz_class>& coefficients, long xBits) {
-    long widest = 0;
-    for (std::size_t k = 0; k < coefficients.size(); ++k)
-        if (coefficients[k] != 0)
-            widest = std::max(widest, BitsOf(coefficients[k]) + static_cast<long>(k) * xBits);
-    // A sum of `count` terms below 2^widest stays below count * 2^widest.
-    long count = 1;
-    while ((1L << count) < static_cast<long>(coefficients.size())) ++count;
-    return widest + count;
 }
 
 int WordsFor(long bits) {

@@ -8,12 +8,10 @@
 //   FixedInteger v(2);  v.Assign(mpz_class(-5));
 //   v.MultiplyAdd(FactorOf(6.0L, 0), c);          // v = -30 + c
 //   v.IsNegative(), v.IsZero(), v.ToMpz(out)      // the exact value back
-//   BoundedBits({c0, c1, c2}, 16)                 // bits of sum c_k x^k for |x| < 2^16
 #include <gmpxx.h>
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace vemtra {
 
@@ -35,10 +33,6 @@ BinaryFactor FactorOf(long double value, long common);
 // The same for an integer whose bits from the lowest set one span at most 64 (as every value
 // ScalePoints makes does); false otherwise.
 bool FactorOf(const mpz_class& value, BinaryFactor& factor);
-
-// An upper bound on the bits of |sum_k c[k] x^k| for |x| < 2^xBits (and of every partial sum
-// Horner's rule meets on the way).
-long BoundedBits(const std::vector<mpz_class>& coefficients, long xBits);
 
 // Words that hold every integer of at most `bits` bits with its sign; 0 when more than
 // kMaxFixedWords would be needed.
@@ -67,7 +61,6 @@ class FixedInteger {
 
     bool IsNegative() const { return (words_[static_cast<std::size_t>(size_ - 1)] >> 63) != 0; }
     bool IsZero() const;
-    int Sign() const { return IsNegative() ? -1 : IsZero() ? 0 : 1; }
     // |this| against |other| (of the same width): -1, 0 or 1.
     int CompareMagnitude(const FixedInteger& other) const;
     // The value taken as a signed integer of this width.
