@@ -164,20 +164,29 @@ bool FastText(long double value, std::chars_format format, int precision, std::s
 
 }  // namespace
 
-std::string ToCharsText(long double value, std::chars_format format, int precision) {
-    std::string text;
-    if (FastText(value, format, precision, text)) return text;
+void AppendToCharsText(std::string& text, long double value, std::chars_format format,
+                       int precision) {
+    const std::size_t start = text.size();
+    if (FastText(value, format, precision, text)) return;
+    text.resize(start);
     char buffer[128];
     if (const auto [end, ec] =
             std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-        ec == std::errc())
-        return std::string(buffer, end);
+        ec == std::errc()) {
+        text.append(buffer, end);
+        return;
+    }
     // Only the plain form of a huge value is longer: up to 4933 integer digits.
     std::string wide(4940 + static_cast<std::size_t>(precision), '\0');
     const auto end =
         std::to_chars(wide.data(), wide.data() + wide.size(), value, format, precision).ptr;
-    wide.resize(static_cast<std::size_t>(end - wide.data()));
-    return wide;
+    text.append(wide.data(), end);
+}
+
+std::string ToCharsText(long double value, std::chars_format format, int precision) {
+    std::string text;
+    AppendToCharsText(text, value, format, precision);
+    return text;
 }
 
 }  // namespace vemtra

@@ -16,5 +16,8 @@
 namespace vemtra {
 
 std::string ToCharsText(long double value, std::chars_format format, int precision);
+// The same text appended to text (a long table then costs no string a number).
+void AppendToCharsText(std::string& text, long double value, std::chars_format format,
+                       int precision);
 
 }  // namespace vemtra

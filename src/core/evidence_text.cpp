@@ -175,18 +175,33 @@ void WriteEvidence(const FitEvidence& evidence, LineSink& sink) {
     sink.Add(Pad("Line", 7) + Pad("x", 16, true) + Pad("Reference", 16, true) +
              Pad("Calculated", 18, true) + Pad("Difference", 16, true) +
              Pad("Standardized", 14, true) + Pad("u(curve)", 15, true));
-    std::string row;
+    // Each number formatted into one scratch text, then padded into the row: thousands of rows
+    // cost no string a number.
+    std::string row, field;
+    auto column = [&](std::size_t width, auto format) {
+        field.clear();
+        format(field);
+        AppendPadded(row, field, width, true);
+    };
     for (const PointEvidence& point : evidence.points) {
         row.clear();
         AppendPadded(row, std::to_string(point.line), 7, false);
-        AppendPadded(row, Short(point.x), 16, true);
-        AppendPadded(row, Short(point.y), 16, true);
-        AppendPadded(row, Short(point.calculated), 18, true);
-        AppendPadded(row, Short(point.difference), 16, true);
-        AppendPadded(row,
-                     Optional(point.standardized, [](long double v) { return DecimalsText(v, 3); }),
-                     14, true);
-        AppendPadded(row, Optional(point.curveUncertainty, Uncertainty), 15, true);
+        column(16, [&](std::string& f) { AppendSignificantText(f, point.x, 10); });
+        column(16, [&](std::string& f) { AppendSignificantText(f, point.y, 10); });
+        column(18, [&](std::string& f) { AppendSignificantText(f, point.calculated, 10); });
+        column(16, [&](std::string& f) { AppendSignificantText(f, point.difference, 10); });
+        column(14, [&](std::string& f) {
+            if (point.standardized)
+                AppendDecimalsText(f, *point.standardized, 3);
+            else
+                f += '-';
+        });
+        column(15, [&](std::string& f) {
+            if (point.curveUncertainty)
+                AppendScientificText(f, *point.curveUncertainty, 6);
+            else
+                f += '-';
+        });
         if (point.suspectedOutlier) row += "  outlier?";
         sink.Add(row);
     }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/exact_rounding.h"
+#include "core/fixed_integer.h"
 #include "core/platform_error.h"
 
 namespace vemtra {
@@ -137,6 +138,88 @@ void ScaledValue(const BinaryParts& parts, long common, mpz_class& value) {
     if (parts.negative) mpz_neg(value.get_mpz_t(), value.get_mpz_t());
 }
 
+// The largest |R_i| and its first index as the loop below finds them, in fixed-width words
+// (core/fixed_integer.h). The width holds every R_i / f, as |R_i| <= sqrt(sum R^2) =
+// sqrt(rssNum), and det Y_i / f, so v / f = (det Y_i - R_i) / f too. False when that takes more
+// words than there are.
+bool LargestResidualInWords(const ScaledPoints& points, ExactSolution& solution) {
+    if (sgn(solution.rssNumerator) < 0) return false;
+    // R = f r' with the common divisor f of det and the numerators: the same order of |R_i|.
+    const mpz_class f = CommonDivisor(solution.det, solution.numerator);
+    const mpz_class reducedDet = solution.det / f;
+    auto bits = [](const mpz_class& v) {
+        return static_cast<long>(mpz_sizeinbase(v.get_mpz_t(), 2));
+    };
+    const long rBits = (bits(solution.rssNumerator) + 1) / 2 - (bits(f) - 1);
+    const int words = WordsFor(std::max(bits(reducedDet) + points.yBits, rBits) + 1);
+    if (words == 0) return false;
+    FixedInteger det(words), v(words), r(words), largest(words);
+    det.Assign(reducedDet);
+    std::vector<FixedInteger> numerator;
+    for (const mpz_class& c : solution.numerator) numerator.emplace_back(words).Assign(c / f);
+    BinaryFactor x, y;
+    for (std::size_t i = 0; i < points.y.size(); ++i) {
+        if (!FactorOf(points.x[i], x) || !FactorOf(points.y[i], y)) return false;
+        v = numerator.back();
+        for (std::size_t k = numerator.size() - 1; k-- > 0;) v.MultiplyAdd(x, numerator[k]);
+        r = det;
+        r.Multiply(y);
+        r.Subtract(v);
+        if (i == 0 || r.CompareMagnitude(largest) > 0) {
+            largest = r;
+            solution.largestResidual = i;
+        }
+    }
+    largest.ToMpz(solution.largestAbsResidual);
+    mpz_abs(solution.largestAbsResidual.get_mpz_t(), solution.largestAbsResidual.get_mpz_t());
+    solution.largestAbsResidual *= f;
+    return true;
+}
+
+// The sums of ScalePoints in fixed-width words (core/fixed_integer.h), wide enough for
+// n 2^(10 xBits), n 2^(5 xBits + yBits) and n 2^(2 yBits); false when they would need more
+// words than there are.
+bool SumsInWords(const std::vector<FitPoint>& points, ScaledPoints& scaled) {
+    const long count = static_cast<long>(points.size());
+    const long countBits = count == 0 ? 0 : 64 - __builtin_clzll(static_cast<unsigned long>(count));
+    const long widest =
+        std::max({kMaxPower * scaled.xBits, kMaxEvidenceOrder * scaled.xBits + scaled.yBits,
+                  2 * scaled.yBits});
+    const int words = WordsFor(widest + countBits);
+    if (words == 0) return false;
+    std::vector<FixedInteger> powerSums(kMaxPower + 1, FixedInteger(words)),
+        momentSums(kMaxEvidenceOrder + 1, FixedInteger(words));
+    FixedInteger sumY(words), sumY2(words), power(words), term(words);
+    for (const FitPoint& point : points) {
+        const BinaryFactor x = FactorOf(point.x, scaled.ex), y = FactorOf(point.y, scaled.ey);
+        // X^k and X^k Y by repeated multiplication with X (one word, as a rule).
+        power.AssignFactor({1, 0, false});
+        term.AssignFactor(y);
+        sumY.Add(term);
+        for (int k = 0; k <= kMaxPower; ++k) {
+            if (k > 0) power.Multiply(x);
+            powerSums[static_cast<std::size_t>(k)].Add(power);
+            if (k <= kMaxEvidenceOrder) {
+                if (k > 0) term.Multiply(x);
+                momentSums[static_cast<std::size_t>(k)].Add(term);
+            }
+        }
+        term.AssignFactor(y);
+        term.Multiply(y);
+        sumY2.Add(term);
+    }
+    scaled.powerSums.resize(kMaxPower + 1);
+    scaled.momentSums.resize(kMaxEvidenceOrder + 1);
+    for (int k = 0; k <= kMaxPower; ++k)
+        powerSums[static_cast<std::size_t>(k)].ToMpz(scaled.powerSums[static_cast<std::size_t>(k)]);
+    for (int k = 0; k <= kMaxEvidenceOrder; ++k)
+        momentSums[static_cast<std::size_t>(k)].ToMpz(
+            scaled.momentSums[static_cast<std::size_t>(k)]);
+    sumY.ToMpz(scaled.sumY);
+    sumY2.ToMpz(scaled.sumY2);
+    return true;
+}
+
 }  // namespace
 
 void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& x,
@@ -156,7 +239,7 @@ void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& 
     }
 }
 
-ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
+ScaledPoints ScalePoints(const std::vector<FitPoint>& points, bool wordSums) {
     ScaledPoints scaled;
     // Two passes over the values as they are (no big integers kept in between): the common
     // exponents and the widest values first, then the integers.
@@ -175,42 +258,48 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points) {
     }
     scaled.ex = ex == none ? 0 : ex;
     scaled.ey = ey == none ? 0 : ey;
+    scaled.xBits = ex == none ? 0 : xTop - scaled.ex;
+    scaled.yBits = ey == none ? 0 : yTop - scaled.ey;
     if ((ex != none && xTop - scaled.ex > kMaxScaledXBits) ||
         (ey != none && yTop - scaled.ey > kMaxScaledYBits)) {
         scaled.tooWide = true;
         return scaled;
     }
 
-    scaled.powerSums.assign(kMaxPower + 1, 0);
-    scaled.momentSums.assign(kMaxEvidenceOrder + 1, 0);
     scaled.x.resize(points.size());
     scaled.y.resize(points.size());
-    mpz_class power;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        mpz_class& x = scaled.x[i];
-        mpz_class& y = scaled.y[i];
-        ScaledValue(PartsOf(points[i].x), scaled.ex, x);
-        ScaledValue(PartsOf(points[i].y), scaled.ey, y);
-        power = 1;
-        const bool small = mpz_fits_slong_p(x.get_mpz_t()) != 0;
-        const long smallX = small ? mpz_get_si(x.get_mpz_t()) : 0;
-        for (int k = 0; k <= kMaxPower; ++k) {
-            if (k > 0 && small)
-                mpz_mul_si(power.get_mpz_t(), power.get_mpz_t(), smallX);
-            else if (k > 0)
-                mpz_mul(power.get_mpz_t(), power.get_mpz_t(), x.get_mpz_t());
-            scaled.powerSums[k] += power;
-            if (k <= kMaxEvidenceOrder)
-                mpz_addmul(scaled.momentSums[k].get_mpz_t(), power.get_mpz_t(), y.get_mpz_t());
+        ScaledValue(PartsOf(points[i].x), scaled.ex, scaled.x[i]);
+        ScaledValue(PartsOf(points[i].y), scaled.ey, scaled.y[i]);
+    }
+    if (!wordSums || !SumsInWords(points, scaled)) {
+        scaled.powerSums.assign(kMaxPower + 1, 0);
+        scaled.momentSums.assign(kMaxEvidenceOrder + 1, 0);
+        mpz_class power;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const mpz_class& x = scaled.x[i];
+            const mpz_class& y = scaled.y[i];
+            power = 1;
+            const bool small = mpz_fits_slong_p(x.get_mpz_t()) != 0;
+            const long smallX = small ? mpz_get_si(x.get_mpz_t()) : 0;
+            for (int k = 0; k <= kMaxPower; ++k) {
+                if (k > 0 && small)
+                    mpz_mul_si(power.get_mpz_t(), power.get_mpz_t(), smallX);
+                else if (k > 0)
+                    mpz_mul(power.get_mpz_t(), power.get_mpz_t(), x.get_mpz_t());
+                scaled.powerSums[k] += power;
+                if (k <= kMaxEvidenceOrder)
+                    mpz_addmul(scaled.momentSums[k].get_mpz_t(), power.get_mpz_t(), y.get_mpz_t());
+            }
+            scaled.sumY += y;
+            mpz_addmul(scaled.sumY2.get_mpz_t(), y.get_mpz_t(), y.get_mpz_t());
         }
-        scaled.sumY += y;
-        mpz_addmul(scaled.sumY2.get_mpz_t(), y.get_mpz_t(), y.get_mpz_t());
     }
 
     std::vector<long double> sorted;
     sorted.reserve(points.size());
     for (const FitPoint& point : points) sorted.push_back(point.x);
-    std::sort(sorted.begin(), sorted.end());
+    if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
     scaled.distinct = static_cast<int>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
     if (!sorted.empty()) {
         scaled.xMin = sorted.front();
@@ -253,6 +342,7 @@ ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResidua
                    points.momentSums[k].get_mpz_t());
     solution.rssNumerator = solution.det * (solution.det * points.sumY2 - dot);
 
+    if (!keepResiduals && LargestResidualInWords(points, solution)) return solution;
     const std::size_t n = points.y.size();
     if (keepResiduals) solution.residual.resize(n);
     mpz_class scratch;
@@ -269,6 +359,13 @@ ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResidua
         }
     }
     return solution;
+}
+
+mpz_class CommonDivisor(const mpz_class& det, const std::vector<mpz_class>& values) {
+    mpz_class divisor = det;
+    for (const mpz_class& value : values)
+        mpz_gcd(divisor.get_mpz_t(), divisor.get_mpz_t(), value.get_mpz_t());
+    return abs(divisor);
 }
 
 mpz_class TotalSquaresTimesN(const ScaledPoints& points) {

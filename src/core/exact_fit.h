@@ -34,11 +34,14 @@ struct ScaledPoints {
     std::vector<mpz_class> powerSums;   // sum_i X_i^k, k = 0..10
     std::vector<mpz_class> momentSums;  // sum_i X_i^k Y_i, k = 0..5
     mpz_class sumY, sumY2;
-    int distinct = 0;  // distinct x values
+    long xBits = 0, yBits = 0;  // |X_i| < 2^xBits, |Y_i| < 2^yBits
+    int distinct = 0;           // distinct x values
     long double xMin = 0, xMax = 0;
 };
-// Throws PlatformError for a value that is not finite.
-ScaledPoints ScalePoints(const std::vector<FitPoint>& points);
+// Throws PlatformError for a value that is not finite. The sums are taken in fixed-width words
+// where they fit (core/fixed_integer.h), in GMP's integers otherwise or without wordSums: the
+// same integers either way.
+ScaledPoints ScalePoints(const std::vector<FitPoint>& points, bool wordSums = true);
 
 // sum_k coefficients[k] x^k by Horner's rule, exactly.
 void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& x,
@@ -56,6 +59,10 @@ struct ExactSolution {
     std::size_t largestResidual = 0;               // index of the first largest |R_i|
 };
 ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResiduals = true);
+
+// The greatest common divisor of det (nonzero) and the values, positive: dividing both by it
+// keeps every ratio value / det and makes the integers shorter.
+mpz_class CommonDivisor(const mpz_class& det, const std::vector<mpz_class>& values);
 
 // What evaluating a new reading needs of the fit, kept with the evidence.
 struct ExactFitState {

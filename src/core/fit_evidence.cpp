@@ -9,6 +9,7 @@
 #include "core/exact_rounding.h"
 #include "core/outlier_rule.h"
 #include "core/platform_error.h"
+#include "core/point_evidence.h"
 #include "core/report.h"
 #include "core/value_uncertainty.h"
 
@@ -45,85 +46,6 @@ mpq_class ExactCoefficient(const ExactSolution& solution, long ex, long ey, int 
         mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), -exponent);
     return value;
 }
-
-// The points' curve uncertainties and studentized residuals, rounded from the leading bits of
-// the exact integers where that decides the 80-bit value (core/exact_rounding.h), from exact
-// products only where a rounding boundary lies too close: thousands of points then cost no big
-// multiplication each.
-struct Studentized {
-    long double internal = 0;             // |e| / (s sqrt(1 - h))
-    std::optional<long double> external;  // |t|, core/outlier_rule.h
-};
-
-class PointRounding {
-  public:
-    PointRounding(const ExactSolution& solution, int nu) : solution_(solution), nu_(nu) {
-        if (nu <= 0 || solution.rssNumerator == 0) return;
-        det3Nu_ = solution.det * solution.det * solution.det * nu;
-        rss_ = LeadingBits(solution.rssNumerator, rssScale_);
-        det3NuLeading_ = LeadingBits(det3Nu_, det3NuScale_);
-        long detScale = 0;
-        detOverRss_ = LeadingBits(solution.det, detScale) / rss_;
-        detOverRssScale_ = detScale - rssScale_;
-    }
-
-    // u_c = sqrt(RSS / nu * H / det) * 2^(exponent / 2), H = det h > 0.
-    long double CurveUncertainty(const mpz_class& h, long exponent) {
-        long double result = 0;
-        if (h != 0) {
-            long scale = 0;
-            const Quad leading = LeadingBits(h, scale);
-            // Three truncations and two roundings: within a relative 2^-110.
-            if (RoundSqrtApproximation(rss_ * leading / det3NuLeading_,
-                                       rssScale_ + scale - det3NuScale_ + exponent, result))
-                return result;
-        }
-        mpz_mul(term_.get_mpz_t(), solution_.rssNumerator.get_mpz_t(), h.get_mpz_t());
-        return RoundSqrtRatio(term_, det3Nu_, exponent);
-    }
-
-    // From R (reference - curve, times det) and rest = det (1 - h) > 0, with
-    // u = R^2 det / (rssNum rest) = e^2 / (RSS (1 - h)): internal^2 = nu u, external^2 =
-    // (nu - 1) u / (1 - u).
-    Studentized Residuals(const mpz_class& r, const mpz_class& rest) {
-        Studentized z;
-        if (r != 0 && Quick(r, rest, z)) return z;
-        // a = R^2 det, b = rest rssNum: internal^2 = a nu / b.
-        mpz_mul(a_.get_mpz_t(), r.get_mpz_t(), r.get_mpz_t());
-        mpz_mul(a_.get_mpz_t(), a_.get_mpz_t(), solution_.det.get_mpz_t());
-        mpz_mul(b_.get_mpz_t(), solution_.rssNumerator.get_mpz_t(), rest.get_mpz_t());
-        mpz_mul_ui(term_.get_mpz_t(), a_.get_mpz_t(), static_cast<unsigned long>(nu_));
-        z.internal = RoundSqrtRatio(term_, b_, 0);
-        z.external = StudentizedMagnitude(a_, b_, nu_);
-        return z;
-    }
-
-  private:
-    bool Quick(const mpz_class& r, const mpz_class& rest, Studentized& z) const {
-        long rScale = 0, restScale = 0;
-        const Quad leadingR = LeadingBits(r, rScale);
-        // u = this * 2^scale within a relative 2^-109 (five truncations, four roundings).
-        const Quad u = leadingR * leadingR * detOverRss_ / LeadingBits(rest, restScale);
-        const long scale = 2 * rScale + detOverRssScale_ - restScale;
-        if (!RoundSqrtApproximation(u * nu_, scale, z.internal)) return false;
-        if (nu_ < 2) return true;
-        if (scale < -16300 || scale > 4) return false;
-        // 1 - u at least 1/64 keeps its relative error within 2^-103.
-        const Quad whole = u * static_cast<Quad>(std::ldexp(1.0L, static_cast<int>(scale)));
-        const Quad rest1 = 1 - whole;
-        if (!(rest1 >= static_cast<Quad>(0.015625L))) return false;
-        long double external = 0;
-        if (!RoundSqrtApproximation(u * (nu_ - 1) / rest1, scale, external)) return false;
-        z.external = external;
-        return true;
-    }
-
-    const ExactSolution& solution_;
-    int nu_;
-    mpz_class det3Nu_, term_, a_, b_;
-    Quad rss_ = 1, det3NuLeading_ = 1, detOverRss_ = 1;
-    long rssScale_ = 0, det3NuScale_ = 0, detOverRssScale_ = 0;
-};
 
 FitEvidence Compute(const RunResult& run) {
     FitEvidence evidence;
@@ -227,40 +149,8 @@ FitEvidence Compute(const RunResult& run) {
             }
     }
 
-    // h_i = sum_m G[m] X_i^m / det with G[m] = sum_{j+k=m} adj[j][k].
-    std::vector<mpz_class> g(static_cast<std::size_t>(2 * p - 1));
-    for (int j = 0; j < p; ++j)
-        for (int k = 0; k < p; ++k) g[static_cast<std::size_t>(j + k)] += solution.adjugate[j][k];
-    evidence.points.reserve(static_cast<std::size_t>(n));
-    PointRounding rounding(solution, nu);
-    mpz_class v, r, h, rest;
-    for (int i = 0; i < n; ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        const FitPoint& point = run.points[index];
-        // R_i again, as SolveExact finds it: cheaper than keeping thousands of them.
-        HornerInteger(solution.numerator, points.x[index], v);
-        mpz_mul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[index].get_mpz_t());
-        mpz_sub(r.get_mpz_t(), r.get_mpz_t(), v.get_mpz_t());
-        PointEvidence& evidencePoint = evidence.points.emplace_back();
-        evidencePoint.line = point.line;
-        evidencePoint.x = point.x;
-        evidencePoint.y = point.y;
-        // Both rounded from the exact value, so neither inherits the other's rounding. r is
-        // det (reference - calculated): the difference, calculated - reference, is -r / det.
-        evidencePoint.difference = -RoundRatio(r, solution.det, ey);
-        evidencePoint.calculated = RoundRatio(v, solution.det, ey);
-        if (!scatter) continue;
-        HornerInteger(g, points.x[index], h);
-        evidencePoint.curveUncertainty = rounding.CurveUncertainty(h, 2 * ey);
-        mpz_sub(rest.get_mpz_t(), solution.det.get_mpz_t(), h.get_mpz_t());
-        if (rest == 0) continue;
-        const Studentized z = rounding.Residuals(r, rest);
-        evidencePoint.standardized = sgn(r) > 0 ? -z.internal : z.internal;
-        if (z.external) {
-            evidencePoint.studentized = sgn(r) > 0 ? -*z.external : *z.external;
-            evidencePoint.suspectedOutlier = Beyond(*z.external, statistics.outlierCritical);
-        }
-    }
+    evidence.points =
+        EvidenceOfPoints({&run.points, &points, &solution, nu, statistics.outlierCritical});
 
     auto state = std::make_shared<ExactFitState>();
     state->ex = ex;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,12 @@ void AppendNumber(std::string& out, long double value) {
     out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
 }
 
+// Whether two values have the same nearest double, so the same text.
+bool SameDouble(long double a, long double b) {
+    const double x = static_cast<double>(a), y = static_cast<double>(b);
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
 void AppendNumber(std::string& out, const std::optional<long double>& value) {
     if (value)
         AppendNumber(out, *value);
@@ -153,9 +160,15 @@ void AppendPoints(TextBlocks& blocks, const RunResult& run, const FitEvidence* e
         out += "      {\n        \"line\": ";
         out += std::to_string(f.line);
         out += ",\n        \"raw\": ";
+        const std::size_t rawStart = out.size();
         AppendNumber(out, f.raw);
+        const std::string raw = out.substr(rawStart);  // a few characters
         out += ",\n        \"x\": ";
-        AppendNumber(out, f.x);
+        // Without the offset x is the raw reading: its text once more, not formatted again.
+        if (SameDouble(f.raw, f.x))
+            out += raw;
+        else
+            AppendNumber(out, f.x);
         out += ",\n        \"reference\": ";
         AppendNumber(out, f.reference);
         out += ",\n        \"calculated\": ";

@@ -27,6 +27,18 @@ std::string DecimalsText(long double value, int decimals) {
     return Format(value, std::chars_format::fixed, decimals);
 }
 
+void AppendSignificantText(std::string& text, long double value, int digits) {
+    AppendToCharsText(text, value, std::chars_format::general, digits);
+}
+
+void AppendScientificText(std::string& text, long double value, int decimals) {
+    AppendToCharsText(text, value, std::chars_format::scientific, decimals);
+}
+
+void AppendDecimalsText(std::string& text, long double value, int decimals) {
+    AppendToCharsText(text, value, std::chars_format::fixed, decimals);
+}
+
 std::string Exponent21(long double value) {
     return ScientificText(value, 20);
 }

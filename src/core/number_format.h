@@ -32,6 +32,11 @@ std::string ScientificText(long double value, int decimals);
 // Plain notation with decimals digits after the point.
 std::string DecimalsText(long double value, int decimals);
 
+// The same three texts appended to text, for tables of thousands of numbers.
+void AppendSignificantText(std::string& text, long double value, int digits);
+void AppendScientificText(std::string& text, long double value, int decimals);
+void AppendDecimalsText(std::string& text, long double value, int decimals);
+
 // 21 significant digits: enough for an 80-bit value to read back exactly.
 std::string Exponent21(long double value);
 

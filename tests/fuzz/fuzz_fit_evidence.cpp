@@ -5,14 +5,19 @@
 // the counts agree (nu = n - p); RSS >= 0 and s^2 = RSS / nu; R^2 <= 1; every internally
 // studentized residual lies within sqrt(nu); trust digits lie in 0..19; the order comparison
 // lists ascending orders with p-values in [0, 1] and recommends one of them; and a reading at a
-// fitted point gives a prediction uncertainty of at least s.
+// fitted point gives a prediction uncertainty of at least s. And the quick routes (fixed-width
+// integers, double-word roundings) give the exact GMP routes' bits: the sums, the largest
+// residual and every point's record.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/fit_evidence.h"
+#include "core/outlier_rule.h"
 #include "core/platform_error.h"
+#include "core/point_evidence.h"
 #include "core/quiet_run.h"
 #include "fuzz_check.h"
 
@@ -29,6 +34,45 @@ std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size) {
             lines.back() += static_cast<char>(data[i]);
     }
     return lines;
+}
+
+bool SameBits(long double a, long double b) {
+    return std::memcmp(&a, &b, 10) == 0;  // the 80 bits, sign of zero included
+}
+
+bool SameBits(const std::optional<long double>& a, const std::optional<long double>& b) {
+    return a.has_value() == b.has_value() && (!a || SameBits(*a, *b));
+}
+
+// The quick routes against the exact ones on the run's points.
+void CompareRoutes(const vemtra::RunResult& run, const std::string& context) {
+    const vemtra::ScaledPoints scaled = vemtra::ScalePoints(run.points);
+    if (scaled.tooWide) return;
+    const vemtra::ScaledPoints gmp = vemtra::ScalePoints(run.points, false);
+    FUZZ_CHECK(scaled.powerSums == gmp.powerSums && scaled.momentSums == gmp.momentSums &&
+                   scaled.sumY == gmp.sumY && scaled.sumY2 == gmp.sumY2,
+               context + " sums in words");
+    const vemtra::ExactSolution solution = vemtra::SolveExact(scaled, run.order, false);
+    if (solution.det == 0) return;
+    const vemtra::ExactSolution kept = vemtra::SolveExact(scaled, run.order, true);
+    FUZZ_CHECK(solution.largestAbsResidual == kept.largestAbsResidual &&
+                   solution.largestResidual == kept.largestResidual,
+               context + " largest residual in words");
+    const int n = static_cast<int>(run.points.size()), nu = n - run.order - 1;
+    const vemtra::PointFit fit{&run.points, &scaled, &solution, nu,
+                               vemtra::OutlierRuleFor(static_cast<std::size_t>(n), nu).critical};
+    const auto quick = vemtra::EvidenceOfPoints(fit, vemtra::PointRoute::Quick);
+    const auto exact = vemtra::EvidenceOfPoints(fit, vemtra::PointRoute::Exact);
+    for (std::size_t i = 0; i < quick.size() && i < exact.size(); ++i) {
+        const vemtra::PointEvidence &q = quick[i], &e = exact[i];
+        FUZZ_CHECK(SameBits(q.calculated, e.calculated) && SameBits(q.difference, e.difference) &&
+                       SameBits(q.curveUncertainty, e.curveUncertainty) &&
+                       SameBits(q.standardized, e.standardized) &&
+                       SameBits(q.studentized, e.studentized) &&
+                       q.suspectedOutlier == e.suspectedOutlier,
+                   context + " quick route at line " + std::to_string(q.line));
+    }
+    FUZZ_CHECK(quick.size() == exact.size(), context + " point count");
 }
 
 }  // namespace
@@ -54,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    st.nu == st.n - st.p,
                context + " counts");
     if (!evidence.unavailable.empty()) return 0;
+    CompareRoutes(run, context);
     // No order is recommended without rows; with rows, one may be withheld when none was tested.
     FUZZ_CHECK(!evidence.orders.rows.empty() || evidence.orders.recommended == 0,
                context + " recommendation without rows");

@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/fixed_integer.h"
+
+#include <x86intrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "core/platform_error.h"
+
+namespace vemtra {
+namespace {
+
+using Word = std::uint64_t;
+
+// words[0..size) shifted left by `shift` bits, the bits beyond the width dropped.
+void ShiftLeft(Word* words, int size, long shift) {
+    if (shift <= 0) return;
+    if (shift >= 64L * size) {
+        std::fill(words, words + size, Word{0});
+        return;
+    }
+    const int whole = static_cast<int>(shift / 64), bits = static_cast<int>(shift % 64);
+    if (whole != 0) {
+        std::copy_backward(words, words + size - whole, words + size);
+        std::fill(words, words + whole, Word{0});
+    }
+    if (bits != 0)
+        for (int i = size - 1; i >= whole; --i)
+            words[i] = (words[i] << bits) | (i > whole ? words[i - 1] >> (64 - bits) : 0);
+}
+
+// The intrinsics take unsigned long long, the same 64 bits as Word (unsigned long).
+inline unsigned long long* AsLongLong(Word* word) {
+    static_assert(sizeof(unsigned long long) == sizeof(Word));
+    return reinterpret_cast<unsigned long long*>(word);
+}
+
+// The loops below take the width either as a run-time int or, for the common small widths, as
+// a compile-time constant (WithWidth), so the compiler unrolls them: a few words a value, and
+// thousands of values, leave a library call per operation costlier than the arithmetic.
+template <typename F>
+void WithWidth(int size, F&& f) {
+    switch (size) {
+        case 1:
+            return f(std::integral_constant<int, 1>{});
+        case 2:
+            return f(std::integral_constant<int, 2>{});
+        case 3:
+            return f(std::integral_constant<int, 3>{});
+        case 4:
+            return f(std::integral_constant<int, 4>{});
+        case 5:
+            return f(std::integral_constant<int, 5>{});
+        case 6:
+            return f(std::integral_constant<int, 6>{});
+        case 7:
+            return f(std::integral_constant<int, 7>{});
+        case 8:
+            return f(std::integral_constant<int, 8>{});
+        default:
+            return f(size);
+    }
+}
+
+// f(0), ..., f(width - 1): written out for a compile-time width, a loop otherwise.
+template <typename F>
+inline void ForEachWord(int width, F&& f) {
+    for (int i = 0; i < width; ++i) f(i);
+}
+
+template <int N, typename F>
+inline void ForEachWord(std::integral_constant<int, N>, F&& f) {
+    [&]<int... I>(std::integer_sequence<int, I...>) {
+        (f(I), ...);
+    }
+    (std::make_integer_sequence<int, N>{});
+}
+
+// Carries and borrows out of the top word are dropped: arithmetic modulo 2^(64 width). The
+// carry chains are the processor's add-with-carry and subtract-with-borrow.
+template <typename Width>
+inline void NegateKernel(Word* words, Width width) {
+    unsigned char borrow = 0;
+    ForEachWord(
+        width, [&](int i) { borrow = _subborrow_u64(borrow, 0, words[i], AsLongLong(words + i)); });
+}
+
+void NegateWords(Word* words, int size) {
+    WithWidth(size, [&](auto width) { NegateKernel(words, width); });
+}
+
+enum class Then { Keep, Add, Subtract };
+
+// words = words * factor, then + addend or addend - that, for a factor below 2^64.
+template <Then then, typename Width>
+inline void MultiplyWords(Word* words, Word factor, const Word* addend, Width width) {
+    Word high = 0;
+    unsigned char carry = 0;
+    ForEachWord(width, [&](int i) {
+        const Uint128 product = static_cast<Uint128>(words[i]) * factor + high;
+        high = static_cast<Word>(product >> 64);
+        const auto low = static_cast<Word>(product);
+        if constexpr (then == Then::Keep)
+            words[i] = low;
+        else if constexpr (then == Then::Add)
+            carry = _addcarry_u64(carry, low, addend[i], AsLongLong(words + i));
+        else
+            carry = _subborrow_u64(carry, addend[i], low, AsLongLong(words + i));
+    });
+}
+
+template <bool subtract, typename Width>
+inline void AddWords(Word* words, const Word* other, Width width) {
+    unsigned char carry = 0;
+    ForEachWord(width, [&](int i) {
+        if constexpr (subtract)
+            carry = _subborrow_u64(carry, words[i], other[i], AsLongLong(words + i));
+        else
+            carry = _addcarry_u64(carry, words[i], other[i], AsLongLong(words + i));
+    });
+}
+
+}  // namespace
+
+BinaryFactor FactorOf(long double value, long common) {
+    if (!std::isfinite(value)) throw PlatformError(kInvalidFloatingPointOperation);
+    // The x87 format: a 64-bit significand with its leading bit, then sign and 15-bit exponent.
+    std::uint64_t significand = 0;
+    std::uint16_t signExponent = 0;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
+                sizeof signExponent);
+    BinaryFactor factor;
+    if (significand == 0) return factor;
+    const long biased = signExponent & 0x7FFF;
+    const long last = (biased == 0 ? 1 : biased) - 16383 - 63;  // weight of the last bit
+    const int zeros = __builtin_ctzll(significand);
+    factor.significand = significand >> zeros;
+    factor.shift = last + zeros - common;
+    factor.negative = (signExponent & 0x8000) != 0;
+    // A value that fits one word is taken whole: no shift in each multiplication.
+    if (factor.shift < 64 && factor.shift + 64 - __builtin_clzll(factor.significand) <= 64) {
+        factor.significand <<= factor.shift;
+        factor.shift = 0;
+    }
+    return factor;
+}
+
+bool FactorOf(const mpz_class& value, BinaryFactor& factor) {
+    const mpz_srcptr z = value.get_mpz_t();
+    factor = BinaryFactor{};
+    const auto limbs = static_cast<long>(mpz_size(z));
+    if (limbs == 0) return true;
+    factor.negative = mpz_sgn(z) < 0;
+    if (limbs == 1) {  // one word whole
+        factor.significand = mpz_getlimbn(z, 0);
+        return true;
+    }
+    long index = 0;
+    while (mpz_getlimbn(z, index) == 0) ++index;
+    const long offset = __builtin_ctzll(mpz_getlimbn(z, index));
+    const long lowest = 64 * index + offset;
+    const long bits = 64 * limbs - __builtin_clzll(mpz_getlimbn(z, limbs - 1));
+    if (bits - lowest > 64) return false;
+    Word significand = mpz_getlimbn(z, index) >> offset;
+    if (offset != 0 && index + 1 < limbs)
+        significand |= mpz_getlimbn(z, index + 1) << (64 - offset);
+    factor.significand = significand;
+    factor.shift = lowest;
+    return true;
+}
+
+int WordsFor(long bits) {
+    const long words = bits / 64 + 1;  // one bit to spare for the sign
+    return words > kMaxFixedWords ? 0 : static_cast<int>(words);
+}
+
+void FixedInteger::Assign(const mpz_class& value) {
+    const mpz_srcptr z = value.get_mpz_t();
+    const auto limbs = static_cast<int>(mpz_size(z));
+    for (int i = 0; i < size_; ++i)
+        words_[static_cast<std::size_t>(i)] = i < limbs ? mpz_getlimbn(z, i) : 0;
+    if (sgn(value) < 0) Negate();
+}
+
+void FixedInteger::AssignFactor(const BinaryFactor& factor) {
+    std::fill(words_.begin(), words_.begin() + size_, Word{0});
+    words_[0] = factor.significand;
+    ShiftLeft(words_.data(), size_, factor.shift);
+    if (factor.negative) Negate();
+}
+
+void FixedInteger::Multiply(const BinaryFactor& factor) {
+    Word* words = words_.data();
+    WithWidth(size_, [&](auto width) {
+        MultiplyWords<Then::Keep>(words, factor.significand, nullptr, width);
+        if (factor.shift != 0) ShiftLeft(words, size_, factor.shift);
+        if (factor.negative) NegateKernel(words, width);
+    });
+}
+
+void FixedInteger::MultiplyAdd(const BinaryFactor& factor, const FixedInteger& addend) {
+    if (factor.shift != 0) {
+        Multiply(factor);
+        Add(addend);
+        return;
+    }
+    // addend + this * significand, or addend - this * significand for a negative factor.
+    Word* words = words_.data();
+    const Word* other = addend.words_.data();
+    WithWidth(size_, [&](auto width) {
+        if (factor.negative)
+            MultiplyWords<Then::Subtract>(words, factor.significand, other, width);
+        else
+            MultiplyWords<Then::Add>(words, factor.significand, other, width);
+    });
+}
+
+void FixedInteger::Add(const FixedInteger& other) {
+    Word* words = words_.data();
+    WithWidth(size_, [&](auto width) { AddWords<false>(words, other.words_.data(), width); });
+}
+
+void FixedInteger::Subtract(const FixedInteger& other) {
+    Word* words = words_.data();
+    WithWidth(size_, [&](auto width) { AddWords<true>(words, other.words_.data(), width); });
+}
+
+void FixedInteger::Negate() {
+    NegateWords(words_.data(), size_);
+}
+
+bool FixedInteger::IsZero() const {
+    for (int i = 0; i < size_; ++i)
+        if (words_[static_cast<std::size_t>(i)] != 0) return false;
+    return true;
+}
+
+int FixedInteger::CompareMagnitude(const FixedInteger& other) const {
+    std::array<Word, kMaxFixedWords> a, b;
+    Magnitude(a.data());
+    other.Magnitude(b.data());
+    for (int i = size_ - 1; i >= 0; --i) {
+        const auto index = static_cast<std::size_t>(i);
+        if (a[index] != b[index]) return a[index] > b[index] ? 1 : -1;
+    }
+    return 0;
+}
+
+void FixedInteger::Magnitude(std::uint64_t* out) const {
+    std::copy(words_.begin(), words_.begin() + size_, out);
+    if (IsNegative()) NegateWords(out, size_);
+}
+
+void FixedInteger::ToMpz(mpz_class& out) const {
+    std::array<Word, kMaxFixedWords> magnitude;
+    const bool negative = IsNegative();
+    Magnitude(magnitude.data());
+    mpz_import(out.get_mpz_t(), static_cast<std::size_t>(size_), -1, sizeof(Word), 0, 0,
+               magnitude.data());
+    if (negative) mpz_neg(out.get_mpz_t(), out.get_mpz_t());
+}
+
+long FixedInteger::BitLength() const {
+    std::array<Word, kMaxFixedWords> magnitude;
+    Magnitude(magnitude.data());
+    for (int i = size_ - 1; i >= 0; --i)
+        if (const Word word = magnitude[static_cast<std::size_t>(i)]; word != 0)
+            return 64L * i + 64 - __builtin_clzll(word);
+    return 0;
+}
+
+Uint128 FixedInteger::LeadingBits(long bitLength) const {
+    std::array<Word, kMaxFixedWords> magnitude;
+    Magnitude(magnitude.data());
+    // The 192 bits from the top word down, then the first set bit moved to bit 127.
+    const long top = (bitLength - 1) / 64;
+    auto word = [&](long i) { return i >= 0 ? magnitude[static_cast<std::size_t>(i)] : Word{0}; };
+    const Uint128 high = (static_cast<Uint128>(word(top)) << 64) | word(top - 1);
+    const int spare = 128 - static_cast<int>(bitLength - 64 * top) - 64;  // zeros above in high
+    if (spare == 0) return high;
+    return (high << spare) | (word(top - 2) >> (64 - spare));
+}
+
+}  // namespace vemtra

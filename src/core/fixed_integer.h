@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Integers of a width chosen once for a whole loop over thousands of points, in two's
+// complement modulo 2^(64 words). A result is exact whenever its true value lies within
+// [-2^(64 words - 1), 2^(64 words - 1)), whatever the intermediate values did: the arithmetic is
+// modular. So the caller picks the width from a bound on the results (WordsFor) and then pays
+// no allocation and no size bookkeeping per operation, unlike GMP's integers.
+//   FixedInteger v(2);  v.Assign(mpz_class(-5));
+//   v.MultiplyAdd(FactorOf(6.0L, 0), c);          // v = -30 + c
+//   v.IsNegative(), v.IsZero(), v.ToMpz(out)      // the exact value back
+#include <gmpxx.h>
+
+#include <array>
+#include <cstdint>
+
+namespace vemtra {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// Up to 3072 bits: wider values take GMP's integers.
+constexpr int kMaxFixedWords = 48;
+
+// A binary value as +-significand * 2^shift over a common exponent (shift >= 0).
+struct BinaryFactor {
+    std::uint64_t significand = 0;
+    long shift = 0;
+    bool negative = false;
+};
+// value = +-significand * 2^(shift + common); common at most the exponent of value's lowest set
+// bit (ScalePoints's ex or ey). Throws PlatformError for a value that is not finite.
+BinaryFactor FactorOf(long double value, long common);
+
+// The same for an integer whose bits from the lowest set one span at most 64 (as every value
+// ScalePoints makes does); false otherwise.
+bool FactorOf(const mpz_class& value, BinaryFactor& factor);
+
+// Words that hold every integer of at most `bits` bits with its sign; 0 when more than
+// kMaxFixedWords would be needed.
+int WordsFor(long bits);
+
+class FixedInteger {
+  public:
+    explicit FixedInteger(int words = 1) : size_(words) { words_.fill(0); }
+    // Only the words in use are copied.
+    FixedInteger(const FixedInteger& other) : size_(other.size_) { CopyWords(other); }
+    FixedInteger& operator=(const FixedInteger& other) {
+        size_ = other.size_;
+        CopyWords(other);
+        return *this;
+    }
+
+    // The value modulo 2^(64 words).
+    void Assign(const mpz_class& value);
+    void AssignFactor(const BinaryFactor& factor);  // exact when it fits
+    // this = this * factor + addend (addend of the same width).
+    void MultiplyAdd(const BinaryFactor& factor, const FixedInteger& addend);
+    void Multiply(const BinaryFactor& factor);
+    void Add(const FixedInteger& other);       // this = this + other
+    void Subtract(const FixedInteger& other);  // this = this - other
+    void Negate();
+
+    bool IsNegative() const { return (words_[static_cast<std::size_t>(size_ - 1)] >> 63) != 0; }
+    bool IsZero() const;
+    // |this| against |other| (of the same width): -1, 0 or 1.
+    int CompareMagnitude(const FixedInteger& other) const;
+    // The value taken as a signed integer of this width.
+    void ToMpz(mpz_class& out) const;
+
+    // |value| (not the most negative one): its bit length and its leading 128 bits, the first
+    // set bit as bit 127 (the bits below the 128th dropped).
+    long BitLength() const;
+    Uint128 LeadingBits(long bitLength) const;
+
+    int Words() const { return size_; }
+
+  private:
+    void Magnitude(std::uint64_t* out) const;  // size_ words of |value|
+    void CopyWords(const FixedInteger& other) {
+        for (int i = 0; i < size_; ++i)
+            words_[static_cast<std::size_t>(i)] = other.words_[static_cast<std::size_t>(i)];
+    }
+
+    std::array<std::uint64_t, kMaxFixedWords> words_;  // the first size_ in use
+    int size_;
+};
+
+}  // namespace vemtra

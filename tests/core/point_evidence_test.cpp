@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The quick routes of the exact evidence (fixed-width integers, double-word roundings) against
+// the exact routes in GMP's integers, bit for bit, on data chosen to be hard for them: huge and
+// tiny magnitudes, negative and repeated readings, exact rounding ties, a point of leverage 1,
+// no scatter, integers too wide for the fixed words, and thousands of points.
+#include "core/point_evidence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/outlier_rule.h"
+
+namespace vemtra {
+namespace {
+
+struct DataSet {
+    std::string name;
+    int order;
+    std::vector<FitPoint> points;
+};
+
+std::vector<FitPoint> Points(const std::vector<std::pair<long double, long double>>& xy) {
+    std::vector<FitPoint> points;
+    for (std::size_t i = 0; i < xy.size(); ++i)
+        points.push_back({xy[i].first, xy[i].second, static_cast<int>(i) + 1, xy[i].first});
+    return points;
+}
+
+std::vector<DataSet> HardDataSets() {
+    std::vector<DataSet> sets;
+    std::mt19937_64 random(2026);
+    std::uniform_real_distribution<double> noise(-1, 1);
+    auto make = [&](const std::string& name, int order, int n, auto x, auto y) {
+        std::vector<std::pair<long double, long double>> xy;
+        for (int k = 0; k < n; ++k) xy.push_back({x(k), y(k)});
+        sets.push_back({name, order, Points(xy)});
+    };
+    // The benchmark's curve: readings to 61443, references to four decimals.
+    auto curve = [](int k) {
+        const long double x = 3 + 10 * k;
+        const long double y = -40 + 3.19e-3L * x + 2.1e-9L * x * x - 1.3e-14L * x * x * x;
+        return std::round(y * 10000) / 10000;
+    };
+    make(
+        "calibration curve, order 5", 5, 3000, [](int k) { return 3.0L + 10 * k; }, curve);
+    make(
+        "calibration curve, order 2", 2, 3000, [](int k) { return 3.0L + 10 * k; }, curve);
+    make(
+        "huge values", 3, 400, [](int k) { return 1e15L + 1e12L * k; },
+        [&](int k) { return 1e250L * (1 + 1e-3L * k + 1e-9L * noise(random)); });
+    make(
+        "tiny values", 4, 400, [](int k) { return 1e-30L * (k + 1); },
+        [&](int k) { return 1e-280L * (k * k + noise(random)); });
+    make(
+        "negative and repeated readings", 3, 600,
+        [](int k) { return static_cast<long double>(k % 37 - 18); },
+        [&](int k) { return std::sin(static_cast<long double>(k % 37)) + 1e-6L * noise(random); });
+    make(
+        "huge and tiny references side by side", 2, 300, [](int k) { return 1.0L * k; },
+        [&](int k) { return k % 2 ? 1e30L * noise(random) : 1e-30L * noise(random); });
+    make(
+        "references spanning 2^3900: wider than the fixed words", 1, 50,
+        [](int k) { return 1.0L * k; },
+        [&](int k) { return k % 3 ? 1e580L * (1 + noise(random)) : 1e-580L * noise(random); });
+    make(
+        "points on the curve: no scatter", 2, 50, [](int k) { return 1.0L * k; },
+        [](int k) { return 1.0L + 2 * k + 3.0L * k * k; });
+    // The fitted line is 2^63 + 1/2 at every reading: exact ties between two 80-bit values.
+    sets.push_back({"exact ties", 1,
+                    Points({{-3, 0x1p63L}, {-1, 0x1p63L + 1}, {1, 0x1p63L + 1}, {3, 0x1p63L}})});
+    // The reading at 1 alone decides the slope: leverage 1, no studentized residual.
+    sets.push_back({"leverage 1", 1, Points({{0, 1}, {0, 2}, {0, 3.5L}, {1, 5}})});
+    sets.push_back({"one degree of freedom", 2, Points({{0, 1}, {1, 2.5L}, {2, 7}, {3, 9}})});
+    return sets;
+}
+
+bool SameBits(long double a, long double b) {
+    return std::memcmp(&a, &b, 10) == 0;  // the 80 bits, sign of zero included
+}
+
+bool SameBits(const std::optional<long double>& a, const std::optional<long double>& b) {
+    return a.has_value() == b.has_value() && (!a || SameBits(*a, *b));
+}
+
+TEST(PointEvidence, QuickRoutesGiveTheExactRoutesBits) {
+    for (const DataSet& set : HardDataSets()) {
+        SCOPED_TRACE(set.name);
+        const ScaledPoints scaled = ScalePoints(set.points);
+        ASSERT_FALSE(scaled.tooWide);
+        // The sums in fixed words and in GMP's integers.
+        const ScaledPoints gmp = ScalePoints(set.points, false);
+        EXPECT_EQ(scaled.powerSums, gmp.powerSums);
+        EXPECT_EQ(scaled.momentSums, gmp.momentSums);
+        EXPECT_EQ(scaled.sumY, gmp.sumY);
+        EXPECT_EQ(scaled.sumY2, gmp.sumY2);
+
+        // The largest residual found in fixed words and by the loop that keeps every residual.
+        const ExactSolution solution = SolveExact(scaled, set.order, false);
+        const ExactSolution kept = SolveExact(scaled, set.order, true);
+        ASSERT_NE(solution.det, 0);
+        EXPECT_EQ(solution.largestAbsResidual, kept.largestAbsResidual);
+        EXPECT_EQ(solution.largestResidual, kept.largestResidual);
+
+        const int n = static_cast<int>(set.points.size());
+        const int nu = n - set.order - 1;
+        const PointFit fit{&set.points, &scaled, &solution, nu,
+                           OutlierRuleFor(static_cast<std::size_t>(n), nu).critical};
+        const std::vector<PointEvidence> quick = EvidenceOfPoints(fit, PointRoute::Quick);
+        const std::vector<PointEvidence> exact = EvidenceOfPoints(fit, PointRoute::Exact);
+        ASSERT_EQ(quick.size(), exact.size());
+        for (std::size_t i = 0; i < quick.size(); ++i) {
+            const PointEvidence &q = quick[i], &e = exact[i];
+            EXPECT_EQ(q.line, e.line);
+            EXPECT_TRUE(SameBits(q.x, e.x) && SameBits(q.y, e.y)) << i;
+            EXPECT_TRUE(SameBits(q.calculated, e.calculated)) << i;
+            EXPECT_TRUE(SameBits(q.difference, e.difference)) << i;
+            EXPECT_TRUE(SameBits(q.curveUncertainty, e.curveUncertainty)) << i;
+            EXPECT_TRUE(SameBits(q.standardized, e.standardized)) << i;
+            EXPECT_TRUE(SameBits(q.studentized, e.studentized)) << i;
+            EXPECT_EQ(q.suspectedOutlier, e.suspectedOutlier) << i;
+        }
+    }
+}
+
+TEST(PointEvidence, TiesAndLeverageOneComeOutAsWorkedByHand) {
+    const std::vector<DataSet> sets = HardDataSets();
+    for (const DataSet& set : sets) {
+        if (set.name != "exact ties" && set.name != "leverage 1") continue;
+        const ScaledPoints scaled = ScalePoints(set.points);
+        const ExactSolution solution = SolveExact(scaled, set.order, false);
+        const PointFit fit{&set.points, &scaled, &solution, 2, std::nullopt};
+        const std::vector<PointEvidence> points = EvidenceOfPoints(fit);
+        if (set.name == "exact ties") {
+            // 2^63 + 1/2 goes to 2^63, the even significand; the differences are exact.
+            for (const PointEvidence& p : points) {
+                EXPECT_EQ(p.calculated, 0x1p63L);
+                EXPECT_EQ(p.difference, p.y == 0x1p63L ? 0.5L : -0.5L);
+            }
+        } else {
+            // Line through (0, 13/6) and (1, 5): the last point has leverage 1, a residual of
+            // exactly 0 and so no standardized or studentized residual.
+            EXPECT_EQ(points[3].difference, 0.0L);
+            EXPECT_FALSE(points[3].standardized);
+            EXPECT_FALSE(points[3].studentized);
+            EXPECT_TRUE(points[0].standardized);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vemtra
