@@ -30,6 +30,7 @@ class NoDialogs : public vemtra::Dialogs {
     std::optional<QString> SaveFile(const vemtra::FileDialogSettings&) override { return {}; }
     bool HasDefaultPrinter() override { return false; }
     bool RunPrintDialog(QPrinter&) override { return false; }
+    void PrintPreview(QPrinter&, const QString&, const std::function<void(QPrinter&)>&) override {}
 };
 
 // 6145 readings of a 16-bit converter with a slightly curved response and some scatter.

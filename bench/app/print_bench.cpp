@@ -33,6 +33,7 @@ class PdfDialogs : public vemtra::Dialogs {
         printer.setOutputFileName(path_);
         return true;
     }
+    void PrintPreview(QPrinter&, const QString&, const std::function<void(QPrinter&)>&) override {}
 
   private:
     QString path_;

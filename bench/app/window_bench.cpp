@@ -84,6 +84,7 @@ class NoDialogs : public vemtra::Dialogs {
     std::optional<QString> SaveFile(const vemtra::FileDialogSettings&) override { return {}; }
     bool HasDefaultPrinter() override { return false; }
     bool RunPrintDialog(QPrinter&) override { return false; }
+    void PrintPreview(QPrinter&, const QString&, const std::function<void(QPrinter&)>&) override {}
 };
 
 void BM_CalculateLargestInput(benchmark::State& state) {
