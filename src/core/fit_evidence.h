@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/calculation_run.h"
+#include "core/fresh_pages.h"
 #include "core/order_comparison.h"
 #include "core/prediction.h"
 
@@ -58,6 +59,9 @@ struct PointEvidence {
     std::optional<long double> studentized;
 };
 
+// Thousands of records, written once: their block may be backed by huge pages.
+using PointRecords = std::vector<PointEvidence, FreshPagesAllocator<PointEvidence>>;
+
 struct FitStatistics {
     int n = 0;                            // points
     int p = 0;                            // parameters, order + 1
@@ -90,7 +94,7 @@ struct FitEvidence {
     long double rawMin = 0, rawMax = 0;             // calibrated range of the raw readings as typed
     std::vector<CoefficientEvidence> coefficients;  // powers 0..order; empty when singular
     FitStatistics statistics;
-    std::vector<PointEvidence> points;
+    PointRecords points;
     OrderComparison orders;
     long double xMin = 0, xMax = 0;  // the calibrated range as the fit used it (offset subtracted)
     // Why no evidence was computed (no data points, or the values span too many orders of

@@ -7,7 +7,6 @@
 #include "core/double_word.h"
 #include "core/exact_rounding.h"
 #include "core/fixed_integer.h"
-#include "core/fresh_pages.h"
 #include "core/outlier_rule.h"
 
 namespace vemtra {
@@ -120,11 +119,10 @@ struct Context {
     mpz_class rest;  // scratch
 };
 
-// Value-initialized records, their fresh pages mapped in one call (core/fresh_pages.h).
-std::vector<PointEvidence> Records(std::size_t count) {
-    std::vector<PointEvidence> records;
+// Value-initialized records in one block (core/fresh_pages.h).
+PointRecords Records(std::size_t count) {
+    PointRecords records;
     records.reserve(count);
-    PrepareForWriting(records.data(), count * sizeof(PointEvidence));
     records.resize(count);
     return records;
 }
@@ -150,10 +148,10 @@ void ExactPoint(Context& c, const mpz_class& v, const mpz_class& r, const mpz_cl
     }
 }
 
-std::vector<PointEvidence> ExactRoute(Context& c) {
+PointRecords ExactRoute(Context& c) {
     const std::vector<FitPoint>& points = *c.fit.points;
     const ScaledPoints& scaled = *c.fit.scaled;
-    std::vector<PointEvidence> result = Records(points.size());
+    PointRecords result = Records(points.size());
     mpz_class v, r, h;
     for (std::size_t i = 0; i < points.size(); ++i) {
         // R_i again, as SolveExact finds it: cheaper than keeping thousands of them.
@@ -242,10 +240,10 @@ class QuickRoute {
         return true;
     }
 
-    std::vector<PointEvidence> Run() {
+    PointRecords Run() {
         const std::vector<FitPoint>& points = *c_.fit.points;
         const ScaledPoints& scaled = *c_.fit.scaled;
-        std::vector<PointEvidence> result = Records(points.size());
+        PointRecords result = Records(points.size());
         FixedInteger v(wordsV_), r(wordsV_), h(detH_.Words());
         mpz_class vExact, rExact, hExact;
         for (std::size_t i = 0; i < points.size(); ++i) {
@@ -357,7 +355,7 @@ class QuickRoute {
 
 }  // namespace
 
-std::vector<PointEvidence> EvidenceOfPoints(const PointFit& fit, PointRoute route) {
+PointRecords EvidenceOfPoints(const PointFit& fit, PointRoute route) {
     Context c(fit);
     if (route == PointRoute::Quick) {
         QuickRoute quick(c);

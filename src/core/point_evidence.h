@@ -28,7 +28,6 @@ struct PointFit {
 };
 
 // One record a point, in the points' order.
-std::vector<PointEvidence> EvidenceOfPoints(const PointFit& fit,
-                                            PointRoute route = PointRoute::Quick);
+PointRecords EvidenceOfPoints(const PointFit& fit, PointRoute route = PointRoute::Quick);
 
 }  // namespace vemtra

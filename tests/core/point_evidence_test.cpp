@@ -110,8 +110,8 @@ TEST(PointEvidence, QuickRoutesGiveTheExactRoutesBits) {
         const int nu = n - set.order - 1;
         const PointFit fit{&set.points, &scaled, &solution, nu,
                            OutlierRuleFor(static_cast<std::size_t>(n), nu).critical};
-        const std::vector<PointEvidence> quick = EvidenceOfPoints(fit, PointRoute::Quick);
-        const std::vector<PointEvidence> exact = EvidenceOfPoints(fit, PointRoute::Exact);
+        const PointRecords quick = EvidenceOfPoints(fit, PointRoute::Quick);
+        const PointRecords exact = EvidenceOfPoints(fit, PointRoute::Exact);
         ASSERT_EQ(quick.size(), exact.size());
         for (std::size_t i = 0; i < quick.size(); ++i) {
             const PointEvidence &q = quick[i], &e = exact[i];
@@ -134,7 +134,7 @@ TEST(PointEvidence, TiesAndLeverageOneComeOutAsWorkedByHand) {
         const ScaledPoints scaled = ScalePoints(set.points);
         const ExactSolution solution = SolveExact(scaled, set.order, false);
         const PointFit fit{&set.points, &scaled, &solution, 2, std::nullopt};
-        const std::vector<PointEvidence> points = EvidenceOfPoints(fit);
+        const PointRecords points = EvidenceOfPoints(fit);
         if (set.name == "exact ties") {
             // 2^63 + 1/2 goes to 2^63, the even significand; the differences are exact.
             for (const PointEvidence& p : points) {
