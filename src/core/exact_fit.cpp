@@ -130,14 +130,6 @@ BinaryParts PartsOf(long double value) {
     return parts;
 }
 
-// parts as a whole multiple of 2^common (common <= parts.lowest).
-void ScaledValue(const BinaryParts& parts, long common, mpz_class& value) {
-    mpz_set_ui(value.get_mpz_t(), parts.significand);
-    mpz_mul_2exp(value.get_mpz_t(), value.get_mpz_t(),
-                 static_cast<mp_bitcnt_t>(parts.significand == 0 ? 0 : parts.lowest - common));
-    if (parts.negative) mpz_neg(value.get_mpz_t(), value.get_mpz_t());
-}
-
 // The largest |R_i| and its first index as the loop below finds them, in fixed-width words
 // (core/fixed_integer.h). The width holds every R_i / f, as |R_i| <= sqrt(sum R^2) =
 // sqrt(rssNum), and det Y_i / f, so v / f = (det Y_i - R_i) / f too. False when that takes more
@@ -157,13 +149,12 @@ bool LargestResidualInWords(const ScaledPoints& points, ExactSolution& solution)
     det.Assign(reducedDet);
     std::vector<FixedInteger> numerator;
     for (const mpz_class& c : solution.numerator) numerator.emplace_back(words).Assign(c / f);
-    BinaryFactor x, y;
     for (std::size_t i = 0; i < points.y.size(); ++i) {
-        if (!FactorOf(points.x[i], x) || !FactorOf(points.y[i], y)) return false;
+        const BinaryFactor& x = points.x[i];
         v = numerator.back();
         for (std::size_t k = numerator.size() - 1; k-- > 0;) v.MultiplyAdd(x, numerator[k]);
         r = det;
-        r.Multiply(y);
+        r.Multiply(points.y[i]);
         r.Subtract(v);
         if (i == 0 || r.CompareMagnitude(largest) > 0) {
             largest = r;
@@ -179,8 +170,8 @@ bool LargestResidualInWords(const ScaledPoints& points, ExactSolution& solution)
 // The sums of ScalePoints in fixed-width words (core/fixed_integer.h), wide enough for
 // n 2^(10 xBits), n 2^(5 xBits + yBits) and n 2^(2 yBits); false when they would need more
 // words than there are.
-bool SumsInWords(const std::vector<FitPoint>& points, ScaledPoints& scaled) {
-    const long count = static_cast<long>(points.size());
+bool SumsInWords(ScaledPoints& scaled) {
+    const long count = static_cast<long>(scaled.x.size());
     const long countBits = count == 0 ? 0 : 64 - __builtin_clzll(static_cast<unsigned long>(count));
     const long widest =
         std::max({kMaxPower * scaled.xBits, kMaxEvidenceOrder * scaled.xBits + scaled.yBits,
@@ -190,8 +181,8 @@ bool SumsInWords(const std::vector<FitPoint>& points, ScaledPoints& scaled) {
     std::vector<FixedInteger> powerSums(kMaxPower + 1, FixedInteger(words)),
         momentSums(kMaxEvidenceOrder + 1, FixedInteger(words));
     FixedInteger sumY(words), sumY2(words), power(words), term(words);
-    for (const FitPoint& point : points) {
-        const BinaryFactor x = FactorOf(point.x, scaled.ex), y = FactorOf(point.y, scaled.ey);
+    for (std::size_t i = 0; i < scaled.x.size(); ++i) {
+        const BinaryFactor &x = scaled.x[i], &y = scaled.y[i];
         // X^k and X^k Y by repeated multiplication with X (one word, as a rule).
         power.AssignFactor({1, 0, false});
         term.AssignFactor(y);
@@ -269,16 +260,16 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points, bool wordSums) {
     scaled.x.resize(points.size());
     scaled.y.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
-        ScaledValue(PartsOf(points[i].x), scaled.ex, scaled.x[i]);
-        ScaledValue(PartsOf(points[i].y), scaled.ey, scaled.y[i]);
+        scaled.x[i] = FactorOf(points[i].x, scaled.ex);
+        scaled.y[i] = FactorOf(points[i].y, scaled.ey);
     }
-    if (!wordSums || !SumsInWords(points, scaled)) {
+    if (!wordSums || !SumsInWords(scaled)) {
         scaled.powerSums.assign(kMaxPower + 1, 0);
         scaled.momentSums.assign(kMaxEvidenceOrder + 1, 0);
-        mpz_class power;
+        mpz_class power, x, y;
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const mpz_class& x = scaled.x[i];
-            const mpz_class& y = scaled.y[i];
+            IntegerOf(scaled.x[i], x);
+            IntegerOf(scaled.y[i], y);
             power = 1;
             const bool small = mpz_fits_slong_p(x.get_mpz_t()) != 0;
             const long smallX = small ? mpz_get_si(x.get_mpz_t()) : 0;
@@ -345,14 +336,16 @@ ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResidua
     if (!keepResiduals && LargestResidualInWords(points, solution)) return solution;
     const std::size_t n = points.y.size();
     if (keepResiduals) solution.residual.resize(n);
-    mpz_class scratch;
+    mpz_class scratch, x, y;
     mpz_class& largest = solution.largestAbsResidual;
     largest = 0;
     for (std::size_t i = 0; i < n; ++i) {
         mpz_class& r = keepResiduals ? solution.residual[i] : scratch;
-        HornerInteger(solution.numerator, points.x[i], r);
+        IntegerOf(points.x[i], x);
+        IntegerOf(points.y[i], y);
+        HornerInteger(solution.numerator, x, r);
         mpz_neg(r.get_mpz_t(), r.get_mpz_t());
-        mpz_addmul(r.get_mpz_t(), solution.det.get_mpz_t(), points.y[i].get_mpz_t());
+        mpz_addmul(r.get_mpz_t(), solution.det.get_mpz_t(), y.get_mpz_t());
         if (i == 0 || mpz_cmpabs(r.get_mpz_t(), largest.get_mpz_t()) > 0) {
             mpz_abs(largest.get_mpz_t(), r.get_mpz_t());
             solution.largestResidual = i;

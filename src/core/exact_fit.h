@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/calculation_run.h"
+#include "core/fixed_integer.h"
 
 namespace vemtra {
 
@@ -30,7 +31,9 @@ constexpr long kMaxScaledYBits = 4160;
 struct ScaledPoints {
     bool tooWide = false;  // a scaled integer beyond the sizes above: nothing else is filled
     long ex = 0, ey = 0;
-    std::vector<mpz_class> x, y;        // X_i, Y_i
+    // X_i, Y_i, each spanning at most 64 bits (IntegerOf gives GMP's form): thousands of big
+    // integers would cost more than the sums.
+    std::vector<BinaryFactor> x, y;
     std::vector<mpz_class> powerSums;   // sum_i X_i^k, k = 0..10
     std::vector<mpz_class> momentSums;  // sum_i X_i^k Y_i, k = 0..5
     mpz_class sumY, sumY2;

@@ -140,7 +140,7 @@ BinaryFactor FactorOf(long double value, long common) {
     const long last = (biased == 0 ? 1 : biased) - 16383 - 63;  // weight of the last bit
     const int zeros = __builtin_ctzll(significand);
     factor.significand = significand >> zeros;
-    factor.shift = last + zeros - common;
+    factor.shift = static_cast<int>(last + zeros - common);
     factor.negative = (signExponent & 0x8000) != 0;
     // A value that fits one word is taken whole: no shift in each multiplication.
     if (factor.shift < 64 && factor.shift + 64 - __builtin_clzll(factor.significand) <= 64) {
@@ -170,8 +170,14 @@ bool FactorOf(const mpz_class& value, BinaryFactor& factor) {
     if (offset != 0 && index + 1 < limbs)
         significand |= mpz_getlimbn(z, index + 1) << (64 - offset);
     factor.significand = significand;
-    factor.shift = lowest;
+    factor.shift = static_cast<int>(lowest);
     return true;
+}
+
+void IntegerOf(const BinaryFactor& factor, mpz_class& out) {
+    mpz_set_ui(out.get_mpz_t(), factor.significand);
+    mpz_mul_2exp(out.get_mpz_t(), out.get_mpz_t(), static_cast<mp_bitcnt_t>(factor.shift));
+    if (factor.negative) mpz_neg(out.get_mpz_t(), out.get_mpz_t());
 }
 
 int WordsFor(long bits) {

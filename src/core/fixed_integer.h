@@ -20,10 +20,11 @@ __extension__ typedef unsigned __int128 Uint128;
 // Up to 3072 bits: wider values take GMP's integers.
 constexpr int kMaxFixedWords = 48;
 
-// A binary value as +-significand * 2^shift over a common exponent (shift >= 0).
+// A binary value as +-significand * 2^shift over a common exponent (shift >= 0). Sixteen bytes:
+// a table of thousands of them is the cheapest form of the points as integers.
 struct BinaryFactor {
     std::uint64_t significand = 0;
-    long shift = 0;
+    int shift = 0;  // below 2^15 + 2^14 for any two exponents of the extended format
     bool negative = false;
 };
 // value = +-significand * 2^(shift + common); common at most the exponent of value's lowest set
@@ -33,6 +34,9 @@ BinaryFactor FactorOf(long double value, long common);
 // The same for an integer whose bits from the lowest set one span at most 64 (as every value
 // ScalePoints makes does); false otherwise.
 bool FactorOf(const mpz_class& value, BinaryFactor& factor);
+
+// The same integer in GMP's form, for the exact routes.
+void IntegerOf(const BinaryFactor& factor, mpz_class& out);
 
 // Words that hold every integer of at most `bits` bits with its sign; 0 when more than
 // kMaxFixedWords would be needed.

@@ -33,9 +33,10 @@ OutlierCheck Check(const WeightedFit& fit) {
     for (int j = 0; j < p; ++j)
         for (int k = 0; k < p; ++k) g[static_cast<std::size_t>(j + k)] += s.adjugate[j][k];
     const mpz_class& q = fit.exact->chiNumerator;
-    mpz_class h, a, b;
+    mpz_class h, a, b, x;
     for (std::size_t i = 0; i < n; ++i) {
-        HornerInteger(g, data.points.x[i], h);
+        IntegerOf(data.points.x[i], x);
+        HornerInteger(g, x, h);
         const mpz_class& r = s.residual[i];
         a = r * r;
         if (!data.weight.empty()) {

@@ -152,13 +152,15 @@ PointRecords ExactRoute(Context& c) {
     const std::vector<FitPoint>& points = *c.fit.points;
     const ScaledPoints& scaled = *c.fit.scaled;
     PointRecords result = Records(points.size());
-    mpz_class v, r, h;
+    mpz_class v, r, h, x, y;
     for (std::size_t i = 0; i < points.size(); ++i) {
         // R_i again, as SolveExact finds it: cheaper than keeping thousands of them.
-        HornerInteger(c.solution.numerator, scaled.x[i], v);
-        mpz_mul(r.get_mpz_t(), c.solution.det.get_mpz_t(), scaled.y[i].get_mpz_t());
+        IntegerOf(scaled.x[i], x);
+        IntegerOf(scaled.y[i], y);
+        HornerInteger(c.solution.numerator, x, v);
+        mpz_mul(r.get_mpz_t(), c.solution.det.get_mpz_t(), y.get_mpz_t());
         mpz_sub(r.get_mpz_t(), r.get_mpz_t(), v.get_mpz_t());
-        if (c.scatter) HornerInteger(c.g, scaled.x[i], h);
+        if (c.scatter) HornerInteger(c.g, x, h);
         PointEvidence& point = result[i];
         point.line = points[i].line;
         point.x = points[i].x;
@@ -248,10 +250,10 @@ class QuickRoute {
         mpz_class vExact, rExact, hExact;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const FitPoint& point = points[i];
-            const BinaryFactor x = FactorOf(point.x, scaled.ex);
+            const BinaryFactor& x = scaled.x[i];
             Horner(numerator_, x, v);
             r = detV_;
-            r.Multiply(FactorOf(point.y, scaled.ey));
+            r.Multiply(scaled.y[i]);
             r.Subtract(v);
             if (c_.scatter) Horner(g_, x, h);
             PointEvidence& evidence = result[i];

@@ -93,15 +93,16 @@ WeightedPoints ScaleWeighted(const std::vector<FitPoint>& points,
 
     scaled.powerSums.assign(kMaxPower + 1, 0);
     scaled.momentSums.assign(kMaxEvidenceOrder + 1, 0);
-    mpz_class term;
+    mpz_class term, x, y;
     for (std::size_t i = 0; i < points.size(); ++i) {
+        IntegerOf(scaled.x[i], x);
+        IntegerOf(scaled.y[i], y);
         term = data.weight[i];
         for (int k = 0; k <= kMaxPower; ++k) {
-            if (k > 0) mpz_mul(term.get_mpz_t(), term.get_mpz_t(), scaled.x[i].get_mpz_t());
+            if (k > 0) mpz_mul(term.get_mpz_t(), term.get_mpz_t(), x.get_mpz_t());
             scaled.powerSums[k] += term;
             if (k <= kMaxEvidenceOrder)
-                mpz_addmul(scaled.momentSums[k].get_mpz_t(), term.get_mpz_t(),
-                           scaled.y[i].get_mpz_t());
+                mpz_addmul(scaled.momentSums[k].get_mpz_t(), term.get_mpz_t(), y.get_mpz_t());
         }
     }
     return data;
