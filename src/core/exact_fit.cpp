@@ -287,15 +287,24 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points, bool wordSums) {
         }
     }
 
+    // Distinct x and the range; a table already in order (as most are) is counted in place.
+    const auto byX = [](const FitPoint& a, const FitPoint& b) { return a.x < b.x; };
+    if (std::is_sorted(points.begin(), points.end(), byX)) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (i == 0 || points[i].x != points[i - 1].x) {
+                ++scaled.distinct;
+                scaled.xMax = points[i].x;  // the first of the last run, as std::unique keeps
+            }
+        if (!points.empty()) scaled.xMin = points.front().x;
+        return scaled;
+    }
     std::vector<long double> sorted;
     sorted.reserve(points.size());
     for (const FitPoint& point : points) sorted.push_back(point.x);
-    if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+    std::sort(sorted.begin(), sorted.end());
     scaled.distinct = static_cast<int>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
-    if (!sorted.empty()) {
-        scaled.xMin = sorted.front();
-        scaled.xMax = sorted[static_cast<std::size_t>(scaled.distinct) - 1];
-    }
+    scaled.xMin = sorted.front();
+    scaled.xMax = sorted[static_cast<std::size_t>(scaled.distinct) - 1];
     return scaled;
 }
 

@@ -152,5 +152,40 @@ TEST(PointEvidence, TiesAndLeverageOneComeOutAsWorkedByHand) {
     }
 }
 
+// In order or not, with repeats and both zeros: the count of distinct x and the range, worked by
+// hand (in a table in order, the range keeps the first of equal values: -0 and +0 as they stand).
+TEST(ScalePoints, DistinctRawdataAndRangeInOrderOrNot) {
+    struct Case {
+        std::vector<long double> x;
+        int distinct;
+        long double min, max;
+        bool minNegative, maxNegative;  // the sign bits of the zeros
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 2, 3}, 3, 1, 3, false, false},
+        {{3, 1, 2, 1, 3}, 3, 1, 3, false, false},
+        {{5}, 1, 5, 5, false, false},
+        {{4, 4, 4}, 1, 4, 4, false, false},
+        {{-1, -0.0L, 0.0L}, 2, -1, 0, false, true},
+        {{-1, 0.0L, -0.0L}, 2, -1, 0, false, false},
+        {{2, -2, 2, -0.5L}, 3, -2, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<long double, long double>> xy;
+        for (const long double x : c.x) xy.push_back({x, 1});
+        const ScaledPoints scaled = ScalePoints(Points(xy));
+        SCOPED_TRACE(::testing::PrintToString(std::vector<double>(c.x.begin(), c.x.end())));
+        EXPECT_EQ(scaled.distinct, c.distinct);
+        EXPECT_EQ(scaled.xMin, c.min);
+        EXPECT_EQ(scaled.xMax, c.max);
+        if (c.min == 0) {
+            EXPECT_EQ(std::signbit(scaled.xMin), c.minNegative);
+        }
+        if (c.max == 0) {
+            EXPECT_EQ(std::signbit(scaled.xMax), c.maxNegative);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vemtra
