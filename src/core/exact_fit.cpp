@@ -308,7 +308,7 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points, bool wordSums) {
     return scaled;
 }
 
-ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResiduals) {
+ExactSolution SolveExact(const ScaledPoints& points, int order, Residuals residuals) {
     ExactSolution solution;
     const int p = order + 1;
     solution.p = p;
@@ -342,6 +342,8 @@ ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResidua
                    points.momentSums[k].get_mpz_t());
     solution.rssNumerator = solution.det * (solution.det * points.sumY2 - dot);
 
+    if (residuals == Residuals::None) return solution;
+    const bool keepResiduals = residuals == Residuals::All;
     if (!keepResiduals && LargestResidualInWords(points, solution)) return solution;
     const std::size_t n = points.y.size();
     if (keepResiduals) solution.residual.resize(n);

@@ -61,7 +61,11 @@ struct ExactSolution {
     mpz_class rssNumerator;                        // sum R_i^2; RSS = that / det^2 * 2^(2 ey)
     std::size_t largestResidual = 0;               // index of the first largest |R_i|
 };
-ExactSolution SolveExact(const ScaledPoints& points, int order, bool keepResiduals = true);
+// What SolveExact finds of the residuals: every R_i, only the largest |R_i| and its first index,
+// or nothing (for a caller whose own loop over the points finds the largest).
+enum class Residuals { All, Largest, None };
+ExactSolution SolveExact(const ScaledPoints& points, int order,
+                         Residuals residuals = Residuals::All);
 
 // The greatest common divisor of det (nonzero) and the values, positive: dividing both by it
 // keeps every ratio value / det and makes the integers shorter.

@@ -83,7 +83,7 @@ FitEvidence Compute(const RunResult& run) {
     }
     ExactSolution solution;
     evidence.orders = CompareOrders(points, run.order, solution);
-    if (solution.p == 0) solution = SolveExact(points, run.order, false);
+    if (solution.p == 0) solution = SolveExact(points, run.order, Residuals::None);
     if (solution.det == 0) {
         evidence.singular = true;
         return evidence;
@@ -126,8 +126,6 @@ FitEvidence Compute(const RunResult& run) {
         statistics.rSquared = RoundRatio(den - solution.rssNumerator * n, den, 0);
     }
     statistics.adjustedRSquared = AdjustedRSquared(points, solution, nu);
-    statistics.maxAbsDifference = MaxAbsDifference(points, solution);
-    statistics.maxAbsDifferencePoint = n > 0 ? static_cast<int>(solution.largestResidual) : -1;
     statistics.conditionNumber = NormalConditionNumber(points, solution);
     statistics.centredConditionNumber = CentredConditionNumber(run.points, {}, run.order);
     OutlierRule rule = OutlierRuleFor(static_cast<std::size_t>(n), nu);
@@ -149,8 +147,15 @@ FitEvidence Compute(const RunResult& run) {
             }
     }
 
-    evidence.points =
+    PointsEvidence pointsEvidence =
         EvidenceOfPoints({&run.points, &points, &solution, nu, statistics.outlierCritical});
+    evidence.points = std::move(pointsEvidence.records);
+    solution.largestAbsResidual = std::move(pointsEvidence.largestAbsResidual);
+    solution.largestResidual = pointsEvidence.largestResidual;
+    statistics.maxAbsDifference = MaxAbsDifference(points, solution);
+    statistics.maxAbsDifferencePoint = static_cast<int>(solution.largestResidual);
+    for (OrderRow& row : evidence.orders.rows)
+        if (row.order == run.order) row.maxAbsDifference = statistics.maxAbsDifference;
 
     auto state = std::make_shared<ExactFitState>();
     state->ex = ex;

@@ -20,7 +20,8 @@ using DistributionPolicy = boost::math::policies::policy<
 
 }  // namespace
 
-OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, ExactSolution& fitted) {
+OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder,
+                              ExactSolution& fittedSolution) {
     OrderComparison comparison;
     const int n = static_cast<int>(points.y.size());
     if (n < 1) return comparison;
@@ -31,7 +32,10 @@ OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, Exact
     for (int order = 1; order <= kMaxEvidenceOrder; ++order) {
         const int nu = n - order - 1;
         if (nu < 1 || points.distinct < order + 1) break;
-        ExactSolution solution = SolveExact(points, order, false);
+        // The fitted order's largest residual comes from the caller's pass over the points.
+        const bool fitted = order == fittedOrder;
+        ExactSolution solution =
+            SolveExact(points, order, fitted ? Residuals::None : Residuals::Largest);
         if (solution.det == 0) break;
         OrderRow row;
         row.order = order;
@@ -39,7 +43,7 @@ OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, Exact
         row.s =
             RoundSqrtRatio(solution.rssNumerator, solution.det * solution.det * nu, 2 * points.ey);
         row.adjustedRSquared = AdjustedRSquared(points, solution, nu);
-        row.maxAbsDifference = MaxAbsDifference(points, solution);
+        if (!fitted) row.maxAbsDifference = MaxAbsDifference(points, solution);
         mpq_class rss(solution.rssNumerator, solution.det * solution.det);
         rss.canonicalize();
         if (rss == 0) {
@@ -58,7 +62,7 @@ OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, Exact
         }
         comparison.rows.push_back(row);
         rssBelow = rss;
-        if (order == fittedOrder) fitted = std::move(solution);
+        if (fitted) fittedSolution = std::move(solution);
     }
     // The lowest order whose next term was tested and is not significant at 5 %. Nothing when
     // the test that would decide was not made.

@@ -34,7 +34,10 @@ struct OrderComparison {
 };
 
 // The comparison of orders 1 to 5; the solution of the fitted order, when among them, is
-// handed back in fitted so it is not solved twice.
-OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder, ExactSolution& fitted);
+// handed back in fittedSolution so it is not solved twice. That order's largest residual is
+// left to the caller, whose pass over the points finds it (EvidenceOfPoints): its row's
+// maxAbsDifference and the solution's largestAbsResidual and largestResidual are not filled.
+OrderComparison CompareOrders(const ScaledPoints& points, int fittedOrder,
+                              ExactSolution& fittedSolution);
 
 }  // namespace vemtra

@@ -148,10 +148,11 @@ void ExactPoint(Context& c, const mpz_class& v, const mpz_class& r, const mpz_cl
     }
 }
 
-PointRecords ExactRoute(Context& c) {
+PointsEvidence ExactRoute(Context& c) {
     const std::vector<FitPoint>& points = *c.fit.points;
     const ScaledPoints& scaled = *c.fit.scaled;
-    PointRecords result = Records(points.size());
+    PointsEvidence result;
+    result.records = Records(points.size());
     mpz_class v, r, h, x, y;
     for (std::size_t i = 0; i < points.size(); ++i) {
         // R_i again, as SolveExact finds it: cheaper than keeping thousands of them.
@@ -160,8 +161,12 @@ PointRecords ExactRoute(Context& c) {
         HornerInteger(c.solution.numerator, x, v);
         mpz_mul(r.get_mpz_t(), c.solution.det.get_mpz_t(), y.get_mpz_t());
         mpz_sub(r.get_mpz_t(), r.get_mpz_t(), v.get_mpz_t());
+        if (i == 0 || mpz_cmpabs(r.get_mpz_t(), result.largestAbsResidual.get_mpz_t()) > 0) {
+            mpz_abs(result.largestAbsResidual.get_mpz_t(), r.get_mpz_t());
+            result.largestResidual = i;
+        }
         if (c.scatter) HornerInteger(c.g, x, h);
-        PointEvidence& point = result[i];
+        PointEvidence& point = result.records[i];
         point.line = points[i].line;
         point.x = points[i].x;
         point.y = points[i].y;
@@ -242,11 +247,12 @@ class QuickRoute {
         return true;
     }
 
-    PointRecords Run() {
+    PointsEvidence Run() {
         const std::vector<FitPoint>& points = *c_.fit.points;
         const ScaledPoints& scaled = *c_.fit.scaled;
-        PointRecords result = Records(points.size());
-        FixedInteger v(wordsV_), r(wordsV_), h(detH_.Words());
+        PointsEvidence result;
+        result.records = Records(points.size());
+        FixedInteger v(wordsV_), r(wordsV_), h(detH_.Words()), largest(wordsV_);
         mpz_class vExact, rExact, hExact;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const FitPoint& point = points[i];
@@ -255,8 +261,12 @@ class QuickRoute {
             r = detV_;
             r.Multiply(scaled.y[i]);
             r.Subtract(v);
+            if (i == 0 || r.CompareMagnitude(largest) > 0) {  // r = R / f
+                largest = r;
+                result.largestResidual = i;
+            }
             if (c_.scatter) Horner(g_, x, h);
-            PointEvidence& evidence = result[i];
+            PointEvidence& evidence = result.records[i];
             evidence.line = point.line;
             evidence.x = point.x;
             evidence.y = point.y;
@@ -274,6 +284,9 @@ class QuickRoute {
             hExact *= fH_;
             ExactPoint(c_, vExact, rExact, hExact, evidence);
         }
+        largest.ToMpz(result.largestAbsResidual);
+        mpz_abs(result.largestAbsResidual.get_mpz_t(), result.largestAbsResidual.get_mpz_t());
+        result.largestAbsResidual *= f_;
         return result;
     }
 
@@ -357,7 +370,7 @@ class QuickRoute {
 
 }  // namespace
 
-PointRecords EvidenceOfPoints(const PointFit& fit, PointRoute route) {
+PointsEvidence EvidenceOfPoints(const PointFit& fit, PointRoute route) {
     Context c(fit);
     if (route == PointRoute::Quick) {
         QuickRoute quick(c);

@@ -27,7 +27,13 @@ struct PointFit {
     std::optional<long double> outlierCritical;  // FitStatistics::outlierCritical
 };
 
-// One record a point, in the points' order.
-PointRecords EvidenceOfPoints(const PointFit& fit, PointRoute route = PointRoute::Quick);
+// One record a point, in the points' order, and the largest |R_i| (core/exact_fit.h) with its
+// first index: the loop has every R_i at hand, so no other pass over the points is needed.
+struct PointsEvidence {
+    PointRecords records;
+    mpz_class largestAbsResidual;
+    std::size_t largestResidual = 0;
+};
+PointsEvidence EvidenceOfPoints(const PointFit& fit, PointRoute route = PointRoute::Quick);
 
 }  // namespace vemtra

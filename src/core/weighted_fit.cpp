@@ -110,7 +110,7 @@ WeightedPoints ScaleWeighted(const std::vector<FitPoint>& points,
 
 WeightedSolution SolveWeighted(std::shared_ptr<const WeightedPoints> data, int order) {
     WeightedSolution result;
-    result.solution = SolveExact(data->points, order, true);
+    result.solution = SolveExact(data->points, order, Residuals::All);
     if (result.solution.det != 0) {
         const std::vector<mpz_class>& r = result.solution.residual;
         mpz_class square;

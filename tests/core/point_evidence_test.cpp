@@ -100,8 +100,8 @@ TEST(PointEvidence, QuickRoutesGiveTheExactRoutesBits) {
         EXPECT_EQ(scaled.sumY2, gmp.sumY2);
 
         // The largest residual found in fixed words and by the loop that keeps every residual.
-        const ExactSolution solution = SolveExact(scaled, set.order, false);
-        const ExactSolution kept = SolveExact(scaled, set.order, true);
+        const ExactSolution solution = SolveExact(scaled, set.order, Residuals::Largest);
+        const ExactSolution kept = SolveExact(scaled, set.order, Residuals::All);
         ASSERT_NE(solution.det, 0);
         EXPECT_EQ(solution.largestAbsResidual, kept.largestAbsResidual);
         EXPECT_EQ(solution.largestResidual, kept.largestResidual);
@@ -110,8 +110,14 @@ TEST(PointEvidence, QuickRoutesGiveTheExactRoutesBits) {
         const int nu = n - set.order - 1;
         const PointFit fit{&set.points, &scaled, &solution, nu,
                            OutlierRuleFor(static_cast<std::size_t>(n), nu).critical};
-        const PointRecords quick = EvidenceOfPoints(fit, PointRoute::Quick);
-        const PointRecords exact = EvidenceOfPoints(fit, PointRoute::Exact);
+        const PointsEvidence quickRoute = EvidenceOfPoints(fit, PointRoute::Quick);
+        const PointsEvidence exactRoute = EvidenceOfPoints(fit, PointRoute::Exact);
+        // Both routes' own pass finds the largest residual the loop over every residual finds.
+        EXPECT_EQ(quickRoute.largestAbsResidual, kept.largestAbsResidual);
+        EXPECT_EQ(quickRoute.largestResidual, kept.largestResidual);
+        EXPECT_EQ(exactRoute.largestAbsResidual, kept.largestAbsResidual);
+        EXPECT_EQ(exactRoute.largestResidual, kept.largestResidual);
+        const PointRecords &quick = quickRoute.records, &exact = exactRoute.records;
         ASSERT_EQ(quick.size(), exact.size());
         for (std::size_t i = 0; i < quick.size(); ++i) {
             const PointEvidence &q = quick[i], &e = exact[i];
@@ -132,9 +138,9 @@ TEST(PointEvidence, TiesAndLeverageOneComeOutAsWorkedByHand) {
     for (const DataSet& set : sets) {
         if (set.name != "exact ties" && set.name != "leverage 1") continue;
         const ScaledPoints scaled = ScalePoints(set.points);
-        const ExactSolution solution = SolveExact(scaled, set.order, false);
+        const ExactSolution solution = SolveExact(scaled, set.order, Residuals::Largest);
         const PointFit fit{&set.points, &scaled, &solution, 2, std::nullopt};
-        const PointRecords points = EvidenceOfPoints(fit);
+        const PointRecords points = EvidenceOfPoints(fit).records;
         if (set.name == "exact ties") {
             // 2^63 + 1/2 goes to 2^63, the even significand; the differences are exact.
             for (const PointEvidence& p : points) {

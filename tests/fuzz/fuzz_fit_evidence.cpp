@@ -52,17 +52,25 @@ void CompareRoutes(const vemtra::RunResult& run, const std::string& context) {
     FUZZ_CHECK(scaled.powerSums == gmp.powerSums && scaled.momentSums == gmp.momentSums &&
                    scaled.sumY == gmp.sumY && scaled.sumY2 == gmp.sumY2,
                context + " sums in words");
-    const vemtra::ExactSolution solution = vemtra::SolveExact(scaled, run.order, false);
+    const vemtra::ExactSolution solution =
+        vemtra::SolveExact(scaled, run.order, vemtra::Residuals::Largest);
     if (solution.det == 0) return;
-    const vemtra::ExactSolution kept = vemtra::SolveExact(scaled, run.order, true);
+    const vemtra::ExactSolution kept =
+        vemtra::SolveExact(scaled, run.order, vemtra::Residuals::All);
     FUZZ_CHECK(solution.largestAbsResidual == kept.largestAbsResidual &&
                    solution.largestResidual == kept.largestResidual,
                context + " largest residual in words");
     const int n = static_cast<int>(run.points.size()), nu = n - run.order - 1;
     const vemtra::PointFit fit{&run.points, &scaled, &solution, nu,
                                vemtra::OutlierRuleFor(static_cast<std::size_t>(n), nu).critical};
-    const auto quick = vemtra::EvidenceOfPoints(fit, vemtra::PointRoute::Quick);
-    const auto exact = vemtra::EvidenceOfPoints(fit, vemtra::PointRoute::Exact);
+    const auto quickRoute = vemtra::EvidenceOfPoints(fit, vemtra::PointRoute::Quick);
+    const auto exactRoute = vemtra::EvidenceOfPoints(fit, vemtra::PointRoute::Exact);
+    FUZZ_CHECK(quickRoute.largestAbsResidual == kept.largestAbsResidual &&
+                   quickRoute.largestResidual == kept.largestResidual &&
+                   exactRoute.largestAbsResidual == kept.largestAbsResidual &&
+                   exactRoute.largestResidual == kept.largestResidual,
+               context + " largest residual of the point loops");
+    const auto &quick = quickRoute.records, &exact = exactRoute.records;
     for (std::size_t i = 0; i < quick.size() && i < exact.size(); ++i) {
         const vemtra::PointEvidence &q = quick[i], &e = exact[i];
         FUZZ_CHECK(SameBits(q.calculated, e.calculated) && SameBits(q.difference, e.difference) &&
