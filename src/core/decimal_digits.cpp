@@ -6,6 +6,8 @@
 // the value m·2^E is scaled by 10^q into an integer of 18 or 19 digits with plain integer
 // arithmetic (m·5^q in three 64-bit words, then a shift; or a 128-bit division), keeping
 // track of the dropped fraction for the rounding. Everything else goes to std::to_chars.
+// The integer and its fraction are handed out too, so that a text rounds once, straight to
+// its own places.
 #include "core/decimal_digits.h"
 
 #include <array>
@@ -213,8 +215,8 @@ Rounding DropDigits(const ScaledDecimal& s, int dropped, std::uint64_t& kept) {
                : s.rest == Tail::kAboveHalf ? Rounding::kUp
                                             : Rounding::kDown;
     }
-    if (dropped >=
-        static_cast<int>(kIntegerPowersOfTen.size())) {  // whole < 10^19: below half of 10^20
+    // whole < 10^19 is below half of 10^20 and of every larger unit.
+    if (dropped >= static_cast<int>(kIntegerPowersOfTen.size())) {
         kept = 0;
         return Rounding::kDown;
     }
