@@ -244,8 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string context = "value " + vemtra::fuzz::Bits(value);
 
-    // Every precision the forms may be asked for, and one the fuzzer picks (past the 19 places
-    // the fast route holds).
+    // Precisions 0 to 20 from the two above, and one up to 40: past the 19 places the fast
+    // route holds.
     CheckToChars(value, decimals, context);
     CheckToChars(value, precision - 1, context);
     CheckToChars(value, provider.ConsumeIntegralInRange(0, 40), context);
