@@ -57,7 +57,7 @@ char* WriteZeros(char* out, int count) {
 char* WriteExponent(char* out, int exponent) {
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
-    std::uint64_t magnitude = static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent);
+    const auto magnitude = static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent);
     const int count = magnitude < 100 ? 2 : magnitude < 1000 ? 3 : 4;
     WriteBackwards(out + count, magnitude, count);
     return out + count;
