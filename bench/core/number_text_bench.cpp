@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts on the values a report is made of: the fast exact digits against the library's
-// exact conversion, and the three forms with the column formatter.
+// exact conversion, the three forms with the column formatter, and the evidence table's
+// std::to_chars texts against the library writing them.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/decimal_digits.h"
+#include "core/number_format.h"
 #include "core/number_text.h"
 #include "core/pad_field.h"
 
@@ -112,5 +115,46 @@ void BM_TableTexts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows.size());
 }
 BENCHMARK(BM_TableTexts)->Unit(benchmark::kMillisecond);
+
+// One row of the evidence's point table: four numbers to 10 significant digits, a
+// standardized difference to 3 decimals and an uncertainty to 6 in exponent form.
+template <typename Append>
+void EvidenceRows(benchmark::State& state, Append append) {
+    const std::vector<Row> rows = MakeRows(6144);
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        for (const Row& r : rows) {
+            append(text, r.raw, std::chars_format::general, 10);
+            append(text, r.reference, std::chars_format::general, 10);
+            append(text, r.calculated, std::chars_format::general, 10);
+            append(text, r.difference, std::chars_format::general, 10);
+            append(text, r.difference * 5000.0L, std::chars_format::fixed, 3);
+            append(text, r.difference / 7.0L, std::chars_format::scientific, 6);
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * rows.size() * 6);
+}
+
+void BM_EvidenceRowTexts(benchmark::State& state) {
+    EvidenceRows(state, [](std::string& text, long double v, std::chars_format format, int n) {
+        if (format == std::chars_format::general)
+            vemtra::AppendSignificantText(text, v, n);
+        else if (format == std::chars_format::fixed)
+            vemtra::AppendDecimalsText(text, v, n);
+        else
+            vemtra::AppendScientificText(text, v, n);
+    });
+}
+BENCHMARK(BM_EvidenceRowTexts)->Unit(benchmark::kMillisecond);
+
+void BM_EvidenceRowTextsByLibrary(benchmark::State& state) {
+    EvidenceRows(state, [](std::string& text, long double v, std::chars_format format, int n) {
+        char buffer[64];
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v, format, n).ptr);
+    });
+}
+BENCHMARK(BM_EvidenceRowTextsByLibrary)->Unit(benchmark::kMillisecond);
 
 }  // namespace

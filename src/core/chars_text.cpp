@@ -1,174 +1,196 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// std::to_chars's text from the 18 exact digits. Those are the value rounded once to nearest;
-// cut to fewer places they round the same way as the exact value unless the dropped digits are
-// exactly 5000...: then the exact value may lie on either side of the half, and the library
-// decides.
+// std::to_chars's text from the exact value scaled to an integer of 18 or 19 digits: rounded
+// once, straight to the places the form keeps, and laid out in a small buffer. Exact ties at
+// the cut, more places than the integer holds, and values outside its range (denormals,
+// infinities, NaNs, tiny and huge magnitudes) go to the library.
 #include "core/chars_text.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 
 #include "core/decimal_digits.h"
 
 namespace vemtra {
 namespace {
 
-constexpr int kDigits = 18;
+// Beyond this no form fits the buffer; the integer holds at most 19 places anyway, so larger
+// precisions only ever reach the library.
+constexpr int kMaxPrecision = 60;
 
-// The value rounded to a decimal place: digits without leading zeros (or "0") and the decimal
-// exponent of the first, |v| ~ 0.digits x 10^exponent.
-struct Rounded {
-    std::string digits;
-    int exponent = 0;
-};
-
-// Keeps `keep` significant digits of d (keep may be 0 or below: the value then rounds to 0 or
-// to one unit of the place just above the first digit). False when the exact value could lie
-// on either side of the half.
-bool Cut(const DecimalDigits& d, int keep, Rounded& out) {
-    out.exponent = d.exponent;
-    if (keep >= kDigits) {
-        if (keep > kDigits) return false;
-        out.digits.assign(d.digits, kDigits);
-        return true;
+// Writes the `count` lowest digits of r (leading zeros included) to the `count` characters
+// before end, back to front, and returns r without them.
+template <typename Unsigned>
+Unsigned WritePairs(char* end, Unsigned r, int count) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * (r % 100), 2);
+        r /= 100;
     }
-    if (keep < 0) {
-        out.digits.assign(1, '0');
-        return true;
+    if (count == 1) {
+        end[-1] = static_cast<char>('0' + r % 10);
+        r /= 10;
     }
-    // The dropped digits against 5000...
-    const int first = d.digits[keep];
-    bool restZero = true;
-    for (int i = keep + 1; i < kDigits; ++i) restZero = restZero && d.digits[i] == '0';
-    if (first == '5' && restZero) return false;
-    const bool up = first > '5' || (first == '5' && !restZero);
-    if (keep == 0) {
-        out.digits.assign(1, up ? '1' : '0');
-        if (up) ++out.exponent;
-        return true;
-    }
-    out.digits.assign(d.digits, keep);
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && out.digits[i] == '9') out.digits[i--] = '0';
-        if (i >= 0) {
-            ++out.digits[i];
-        } else {  // 99...9 became 100...0: one place more, same count of digits
-            out.digits.insert(out.digits.begin(), '1');
-            out.digits.pop_back();
-            ++out.exponent;
-        }
-    }
-    return true;
+    return r;
 }
 
-void AppendExponent(std::string& text, int exponent) {
-    text += 'e';
-    text += exponent < 0 ? '-' : '+';
-    const int magnitude = std::abs(exponent);
-    if (magnitude < 10) text += '0';
-    text += std::to_string(magnitude);
+// The same for any count; 32-bit arithmetic where it can, the cheaper one.
+std::uint64_t WriteBackwards(char* end, std::uint64_t r, int count) {
+    constexpr std::uint64_t kMax32 = 0xFFFFFFFF;
+    for (; count >= 8 && r > kMax32; count -= 8, end -= 8) {
+        WritePairs(end, static_cast<std::uint32_t>(r % 100000000), 8);
+        r /= 100000000;
+    }
+    if (r <= kMax32) return WritePairs(end, static_cast<std::uint32_t>(r), count);
+    return WritePairs(end, r, count);
 }
 
-// d.ddd (all of digits) and the exponent.
-void AppendScientific(std::string& text, const std::string& digits, int exponent) {
-    text += digits[0];
-    if (digits.size() > 1) {
-        text += '.';
-        text.append(digits, 1);
-    }
-    AppendExponent(text, exponent);
+char* WriteZeros(char* out, int count) {
+    std::memset(out, '0', static_cast<std::size_t>(count));
+    return out + count;
 }
 
-// digits x 10^(exponent - size) with `decimals` places after the point.
-void AppendFixed(std::string& text, const std::string& digits, int exponent, int decimals) {
-    const int size = static_cast<int>(digits.size());
-    if (exponent > 0) {
-        text.append(digits, 0, static_cast<std::size_t>(std::min(exponent, size)));
-        if (exponent > size) text.append(static_cast<std::size_t>(exponent - size), '0');
-    } else {
-        text += '0';
-    }
-    if (decimals == 0) return;
-    text += '.';
-    const std::size_t point = text.size();
-    if (exponent < 0) text.append(static_cast<std::size_t>(std::min(-exponent, decimals)), '0');
-    if (size > std::max(exponent, 0))
-        text.append(digits, static_cast<std::size_t>(std::max(exponent, 0)));
-    const std::size_t written = text.size() - point;
-    if (written < static_cast<std::size_t>(decimals))
-        text.append(static_cast<std::size_t>(decimals) - written, '0');
-    else
-        text.resize(point + static_cast<std::size_t>(decimals));
+// "e", the sign and at least two digits.
+char* WriteExponent(char* out, int exponent) {
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const auto magnitude = static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent);
+    const int count = magnitude < 100 ? 2 : magnitude < 1000 ? 3 : 4;
+    WriteBackwards(out + count, magnitude, count);
+    return out + count;
 }
 
 // Without the '#' flag, %g drops trailing zeros of the fraction and a point left alone.
-void DropTrailingZeros(std::string& text, std::size_t from) {
-    const std::size_t point = text.find('.', from);
-    if (point == std::string::npos) return;
-    std::size_t end = text.find('e', point);
-    if (end == std::string::npos) end = text.size();
-    std::size_t last = end;
-    while (last > point + 1 && text[last - 1] == '0') --last;
-    if (last == point + 1) last = point;
-    text.erase(last, end - last);
+char* DropTrailingZeros(char* fractionStart, char* end) {
+    while (end > fractionStart && end[-1] == '0') --end;
+    return end == fractionStart ? end - 1 : end;
+}
+
+// Significant digits as an integer of exactly their count; the first stands for 10^exponent.
+struct Significant {
+    std::uint64_t digits;
+    int exponent;
+};
+
+// |v| rounded to `keep` significant digits (1 <= keep). False when the library must decide.
+bool RoundSignificant(const ScaledDecimal& s, int keep, Significant& out) {
+    if (keep > s.count) return false;
+    std::uint64_t kept = 0;
+    const Rounding rounding = DropDigits(s, s.count - keep, kept);
+    if (rounding == Rounding::kTie) return false;
+    out.exponent = s.count - 1 - s.scale;
+    if (rounding == Rounding::kUp &&
+        ++kept == kIntegerPowersOfTen[keep]) {  // 99...9 became 100...0
+        kept = kIntegerPowersOfTen[keep - 1];
+        ++out.exponent;
+    }
+    out.digits = kept;
+    return true;
+}
+
+// d.ddd from the `count` digits.
+char* WriteMantissa(char* out, std::uint64_t digits, int count) {
+    if (count > 1) {
+        digits = WriteBackwards(out + count + 1, digits, count - 1);
+        out[1] = '.';
+    }
+    *out = static_cast<char>('0' + digits);
+    return out + count + (count > 1);
+}
+
+char* WriteGeneral(char* out, const ScaledDecimal& s, int precision) {
+    const int places = precision == 0 ? 1 : precision;
+    Significant r;
+    if (!RoundSignificant(s, places, r)) return nullptr;
+    const int x = r.exponent;
+    if (x >= places || x < -4) {
+        char* end = WriteMantissa(out, r.digits, places);
+        if (places > 1) end = DropTrailingZeros(out + 2, end);
+        return WriteExponent(end, x);
+    }
+    if (x >= 0) {  // x + 1 integer digits, the rest after the point
+        const int fraction = places - 1 - x;
+        if (fraction == 0) {
+            WriteBackwards(out + places, r.digits, places);
+            return out + places;
+        }
+        char* const point = out + x + 1;
+        WriteBackwards(point, WriteBackwards(out + places + 1, r.digits, fraction), x + 1);
+        *point = '.';
+        return DropTrailingZeros(point + 1, out + places + 1);
+    }
+    // 0.000ddd
+    out[0] = '0';
+    out[1] = '.';
+    char* digits = WriteZeros(out + 2, -x - 1);
+    char* end = digits + places;
+    WriteBackwards(end, r.digits, places);
+    return DropTrailingZeros(out + 2, end);
+}
+
+char* WriteFixed(char* out, const ScaledDecimal& s, int precision) {
+    const int dropped = s.scale - precision;
+    if (dropped < 0) return nullptr;
+    std::uint64_t kept = 0;
+    const Rounding rounding = DropDigits(s, dropped, kept);
+    if (rounding == Rounding::kTie) return nullptr;
+    // kept has count - dropped digits, or one more after a carry.
+    const int least = s.count - dropped;
+    int count = least < 1 ? 1 : least;
+    if (rounding == Rounding::kUp && ++kept == kIntegerPowersOfTen[count]) ++count;
+    if (count < precision + 1) count = precision + 1;  // "0.00ddd"
+    if (precision == 0) {
+        WriteBackwards(out + count, kept, count);
+        return out + count;
+    }
+    char* const point = out + count - precision;
+    WriteBackwards(point, WriteBackwards(out + count + 1, kept, precision), count - precision);
+    *point = '.';
+    return out + count + 1;
+}
+
+// "0", "0.000" or "0.000e+00".
+char* WriteZero(char* out, std::chars_format format, int precision) {
+    *out++ = '0';
+    if (format == std::chars_format::general) return out;
+    if (precision > 0) {
+        *out++ = '.';
+        out = WriteZeros(out, precision);
+    }
+    return format == std::chars_format::scientific ? WriteExponent(out, 0) : out;
 }
 
 bool FastText(long double value, std::chars_format format, int precision, std::string& text) {
-    if (precision < 0 || !std::isfinite(value)) return false;
-    const bool negative = std::signbit(value);
-    const DecimalDigits d = SignificantDigits(value);
-    if (d.count == 0 && value != 0) return false;  // denormals
-    if (negative) text += '-';
-    const std::size_t start = text.size();
-
-    if (format == std::chars_format::general) {
-        const int places = precision == 0 ? 1 : precision;
-        if (value == 0) {
-            text += '0';
-            return true;
-        }
-        Rounded r;
-        if (!Cut(d, places, r)) return false;
-        const int x = r.exponent - 1;
-        if (x < places && x >= -4)
-            AppendFixed(text, r.digits, r.exponent, places - 1 - x);
-        else
-            AppendScientific(text, r.digits, x);
-        DropTrailingZeros(text, start);
-        return true;
+    ScaledDecimal s;
+    if (precision < 0 || precision > kMaxPrecision || !ScaleDecimal(value, s)) return false;
+    char buffer[kMaxPrecision + 32];
+    char* out = buffer;
+    if (s.negative) *out++ = '-';
+    char* end = nullptr;
+    if (s.count == 0) {
+        end = WriteZero(out, format, precision);
+    } else if (format == std::chars_format::general) {
+        end = WriteGeneral(out, s, precision);
+    } else if (format == std::chars_format::scientific) {
+        Significant r;
+        if (RoundSignificant(s, precision + 1, r))
+            end = WriteExponent(WriteMantissa(out, r.digits, precision + 1), r.exponent);
+    } else if (format == std::chars_format::fixed) {
+        end = WriteFixed(out, s, precision);
     }
-    if (format == std::chars_format::scientific) {
-        if (value == 0) {
-            AppendScientific(text, std::string(static_cast<std::size_t>(precision) + 1, '0'), 0);
-            return true;
-        }
-        Rounded r;
-        if (!Cut(d, precision + 1, r)) return false;
-        AppendScientific(text, r.digits, r.exponent - 1);
-        return true;
-    }
-    if (format == std::chars_format::fixed) {
-        if (value == 0) {
-            AppendFixed(text, "0", 1, precision);
-            return true;
-        }
-        Rounded r;
-        if (!Cut(d, d.exponent + precision, r)) return false;
-        if (r.digits == "0") r.exponent = 1;
-        AppendFixed(text, r.digits, r.exponent, precision);
-        return true;
-    }
-    return false;
+    if (end == nullptr) return false;
+    text.append(buffer, static_cast<std::size_t>(end - buffer));
+    return true;
 }
 
 }  // namespace
 
 void AppendToCharsText(std::string& text, long double value, std::chars_format format,
                        int precision) {
-    const std::size_t start = text.size();
     if (FastText(value, format, precision, text)) return;
-    text.resize(start);
     char buffer[128];
     if (const auto [end, ec] =
             std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);

@@ -2,9 +2,10 @@
 #pragma once
 // The text std::to_chars(first, first + 64, value, format, precision) writes for an extended
 // value, character for character, without its cost: the library's exact conversion takes a few
-// microseconds a number, too slow for tables of thousands of rows. Everyday values take the
-// exact digits of core/decimal_digits.h; the rest (exact ties at the cut, denormals, infinities,
-// more than 18 significant digits) still go to the library.
+// microseconds a number, too slow for tables of thousands of rows. Everyday values are rounded
+// from the exact scaled integer of core/decimal_digits.h; the rest (exact ties at the cut,
+// denormals, infinities, more places than that integer's 18 or 19 digits) still go to the
+// library.
 //   ToCharsText(1234.5678L, std::chars_format::general, 6)     -> "1234.57"
 //   ToCharsText(0.000012345L, std::chars_format::general, 10)  -> "1.2345e-05"
 //   ToCharsText(-0.0123456789L, std::chars_format::fixed, 3)   -> "-0.012"

@@ -6,6 +6,8 @@
 // the value m·2^E is scaled by 10^q into an integer of 18 or 19 digits with plain integer
 // arithmetic (m·5^q in three 64-bit words, then a shift; or a 128-bit division), keeping
 // track of the dropped fraction for the rounding. Everything else goes to std::to_chars.
+// The integer and its fraction are handed out too, so that a text rounds once, straight to
+// its own places.
 #include "core/decimal_digits.h"
 
 #include <array>
@@ -38,8 +40,7 @@ constexpr std::array<U128, kMaxPow5 + 1> kPow5 = [] {
     return table;
 }();
 
-// Where the fraction dropped below the last kept unit lies.
-enum class Tail { kZero, kBelowHalf, kHalf, kAboveHalf };
+using Tail = ScaledDecimal::Rest;
 
 struct Scaled {
     std::uint64_t whole;  // floor(|v| · 10^q)
@@ -118,12 +119,13 @@ void WriteDigits(std::uint64_t value, char* digits) {
     }
 }
 
-// The digits of a normal value by integer arithmetic; false outside the fast range.
-bool FastDigits(const Parts& parts, DecimalDigits& out) {
+// |v| · 10^q as an integer and its fraction, by integer arithmetic; false outside the fast
+// range.
+bool Scale(const Parts& parts, ScaledDecimal& out) {
     if ((parts.significand >> 63) == 0) return false;  // unnormal encodings: leave to the library
-    const int binaryExponent = parts.biased - 16383 - 63;  // |v| = m · 2^binaryExponent
-    int e = FloorLog10Pow2(63 + binaryExponent) + 1;       // the true e is this or one more
-    const int q = kCount - e;                              // m·2^E·10^q is in [1e17, 1e19)
+    const int binaryExponent = parts.biased - 16383 - 63;   // |v| = m · 2^binaryExponent
+    const int e = FloorLog10Pow2(63 + binaryExponent) + 1;  // the true e is this or one more
+    const int q = kCount - e;                               // m·2^E·10^q is in [1e17, 1e19)
     if (binaryExponent > 63 || q > kMaxPow5) return false;
 
     Scaled s;
@@ -142,23 +144,19 @@ bool FastDigits(const Parts& parts, DecimalDigits& out) {
             divisor <<= -binaryExponent;
         s = DivideRounding(numerator, divisor);
     }
+    out = {s.whole, q, s.whole >= kTen18 ? kCount + 1 : kCount, s.tail, parts.negative};
+    return true;
+}
 
-    std::uint64_t whole = s.whole;
-    Tail tail = s.tail;
-    if (whole >= kTen18) {  // 19 digits: fold the last one into the tail
-        const int last = static_cast<int>(whole % 10);
-        whole /= 10;
-        ++e;
-        if (last == 0)
-            tail = tail == Tail::kZero ? Tail::kZero : Tail::kBelowHalf;
-        else if (last < 5)
-            tail = Tail::kBelowHalf;
-        else if (last == 5)
-            tail = tail == Tail::kZero ? Tail::kHalf : Tail::kAboveHalf;
-        else
-            tail = Tail::kAboveHalf;
-    }
-    if (tail == Tail::kAboveHalf || (tail == Tail::kHalf && (whole & 1) != 0)) ++whole;
+// The 18 digits of a normal value by integer arithmetic, ties to even; false outside the fast
+// range.
+bool FastDigits(const Parts& parts, DecimalDigits& out) {
+    ScaledDecimal s;
+    if (!Scale(parts, s)) return false;
+    std::uint64_t whole = 0;
+    const Rounding rounding = DropDigits(s, s.count - kCount, whole);
+    if (rounding == Rounding::kUp || (rounding == Rounding::kTie && (whole & 1) != 0)) ++whole;
+    int e = s.count - s.scale;
     if (whole == kTen18) {
         whole = kTen17;
         ++e;
@@ -198,6 +196,37 @@ DecimalDigits SignificantDigits(long double value) {
     out.negative = parts.negative;
     if (FastDigits(parts, out)) return out;
     return SignificantDigitsByToChars(value);
+}
+
+bool ScaleDecimal(long double value, ScaledDecimal& out) {
+    const Parts parts = Split(value);
+    if (parts.biased == 0 && parts.significand == 0) {
+        out = {0, 0, 0, Tail::kZero, parts.negative};
+        return true;
+    }
+    if (parts.biased == 0 || parts.biased == 0x7FFF) return false;
+    return Scale(parts, out);
+}
+
+Rounding DropDigits(const ScaledDecimal& s, int dropped, std::uint64_t& kept) {
+    if (dropped == 0) {
+        kept = s.whole;
+        return s.rest == Tail::kHalf        ? Rounding::kTie
+               : s.rest == Tail::kAboveHalf ? Rounding::kUp
+                                            : Rounding::kDown;
+    }
+    // whole < 10^19 is below half of 10^20 and of every larger unit.
+    if (dropped >= static_cast<int>(kIntegerPowersOfTen.size())) {
+        kept = 0;
+        return Rounding::kDown;
+    }
+    const std::uint64_t unit = kIntegerPowersOfTen[dropped];
+    kept = s.whole / unit;
+    const std::uint64_t rest = s.whole % unit;
+    const std::uint64_t half = unit / 2;
+    // rest + fraction against half: the fraction below 1 only matters when rest is the half.
+    if (rest != half) return rest < half ? Rounding::kDown : Rounding::kUp;
+    return s.rest == Tail::kZero ? Rounding::kTie : Rounding::kUp;
 }
 
 }  // namespace vemtra

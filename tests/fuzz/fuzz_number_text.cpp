@@ -5,14 +5,17 @@
 // gives the same digits as the slow exact one; each form holds exactly the digits cut to its
 // places with half up, laid out as its rules say (scientific or plain, fill, signs, exponent
 // digits); zero and values too small to be normal have no digits and no sign; PadField
-// gives a field of exactly its width, per its two steps.
+// gives a field of exactly its width, per its two steps; ToCharsText writes exactly the text
+// of std::to_chars in every form and precision.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "core/chars_text.h"
 #include "core/decimal_digits.h"
 #include "core/number_text.h"
 #include "core/pad_field.h"
@@ -193,6 +196,22 @@ void CheckForms(long double value, const vemtra::DecimalDigits& d, int precision
     FUZZ_CHECK(point == sign + 1 || f[sign] != '0', fc + " (leading zero)");
 }
 
+// The fast text against the library's, in each form.
+void CheckToChars(long double value, int precision, const std::string& context) {
+    static char library[5200];  // the plain form of the largest value has 4933 integer digits
+    for (const std::chars_format format :
+         {std::chars_format::general, std::chars_format::scientific, std::chars_format::fixed}) {
+        const auto [end, error] =
+            std::to_chars(library, library + sizeof library, value, format, precision);
+        FUZZ_CHECK(error == std::errc(), context + " library text too long");
+        const std::string text = vemtra::ToCharsText(value, format, precision);
+        FUZZ_CHECK(text == std::string(library, end),
+                   context + " to_chars form " + std::to_string(static_cast<int>(format)) + "," +
+                       std::to_string(precision) + ": " + text + " library " +
+                       std::string(library, end));
+    }
+}
+
 std::string PadReference(std::string text, unsigned width, unsigned decimals) {
     const std::size_t point = text.find('.');
     if (point != std::string::npos) text.resize(point + 1 + decimals, '0');
@@ -224,6 +243,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&value, bits.data(), bits.size());
     }
     const std::string context = "value " + vemtra::fuzz::Bits(value);
+
+    // Precisions 0 to 20 from the two above, and one up to 40: past the 19 places the fast
+    // route holds.
+    CheckToChars(value, decimals, context);
+    CheckToChars(value, precision - 1, context);
+    CheckToChars(value, provider.ConsumeIntegralInRange(0, 40), context);
 
     const bool finite = std::isfinite(value);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
