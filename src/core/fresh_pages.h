@@ -36,7 +36,8 @@ struct FreshPagesAllocator {
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = BlockBytes(n);
         if (bytes == 0) return std::allocator<T>{}.deallocate(p, n);
-        ::operator delete (p, bytes, std::align_val_t{kHugePageBytes});
+        // Not the sized form: clang declares it only with -fsized-deallocation.
+        ::operator delete (p, std::align_val_t{kHugePageBytes});
     }
 
     friend bool operator==(const FreshPagesAllocator&, const FreshPagesAllocator&) { return true; }
