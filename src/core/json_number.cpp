@@ -227,7 +227,7 @@ char* AppendExponent(char* p, int e) {
     return p + 2;
 }
 
-// digits * 10^exponent in plain notation when 1e-5 <= value < 1e15, otherwise with an exponent.
+// digits * 10^exponent in plain notation when 1e-4 <= value < 1e15, otherwise with an exponent.
 char* Layout(char* p, const Decimal& d) {
     constexpr int kMinExp = -4, kMaxExp = 15;
     const int k = d.length;
