@@ -36,7 +36,7 @@ struct FreshPagesAllocator {
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = BlockBytes(n);
         if (bytes == 0) return std::allocator<T>{}.deallocate(p, n);
-        // Not the sized form: clang declares it only with -fsized-deallocation.
+        // The unsized form: clang before 16 declares no sized deallocation by default.
         ::operator delete (p, std::align_val_t{kHugePageBytes});
     }
 
