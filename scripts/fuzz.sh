@@ -13,7 +13,7 @@ seconds=${FUZZ_SECONDS:-30}
 read -r -a targets <<<"${FUZZ_TARGETS:-number_reader data_line_parser calculation_run \
 input_document text_output number_text command_line export_plots_options fit_evidence \
 window_arguments reading_list uncertainty_file quantity_units document_units lab_profile \
-certificate_data comment_fields certificate_options certificate_fields}"
+certificate_data comment_fields certificate_options certificate_fields json_number}"
 jobs=$(nproc)
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \

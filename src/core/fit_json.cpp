@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/fit_json.h"
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "core/exact_rounding.h"
+#include "core/json_number.h"
 #include "core/number_format.h"
 #include "core/report.h"
 #include "core/report_figures.h"
@@ -125,10 +125,7 @@ void AppendNumber(std::string& out, long double value) {
         out += "null";
         return;
     }
-    std::array<char, 64> buffer{};
-    const char* end =
-        nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), nearest);
-    out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    AppendJsonNumber(out, nearest);
 }
 
 // Whether two values have the same nearest double, so the same text.
