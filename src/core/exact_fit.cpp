@@ -167,9 +167,27 @@ bool LargestResidualInWords(const ScaledPoints& points, ExactSolution& solution)
     return true;
 }
 
+// A value of ScalePoints (|value| < 2^bits, bits < 127) as a native integer.
+Int128 NativeOf(const BinaryFactor& factor) {
+    const Int128 magnitude =
+        static_cast<Int128>(static_cast<Uint128>(factor.significand) << factor.shift);
+    return factor.negative ? -magnitude : magnitude;
+}
+
+void NativeToMpz(Int128 value, mpz_class& out) {
+    const Uint128 magnitude =
+        value < 0 ? -static_cast<Uint128>(value) : static_cast<Uint128>(value);
+    const std::uint64_t words[2] = {static_cast<std::uint64_t>(magnitude),
+                                    static_cast<std::uint64_t>(magnitude >> 64)};
+    mpz_import(out.get_mpz_t(), 2, -1, sizeof words[0], 0, 0, words);
+    if (value < 0) mpz_neg(out.get_mpz_t(), out.get_mpz_t());
+}
+
 // The sums of ScalePoints in fixed-width words (core/fixed_integer.h), wide enough for
 // n 2^(10 xBits), n 2^(5 xBits + yBits) and n 2^(2 yBits); false when they would need more
-// words than there are.
+// words than there are. The lowest powers and moments, while n times them stays below 2^126,
+// are summed in native 128-bit integers: for raw readings of a few digits most of the eleven
+// powers then take a machine multiply, not a loop over words.
 bool SumsInWords(ScaledPoints& scaled) {
     const long count = static_cast<long>(scaled.x.size());
     const long countBits = count == 0 ? 0 : 64 - __builtin_clzll(static_cast<unsigned long>(count));
@@ -178,22 +196,51 @@ bool SumsInWords(ScaledPoints& scaled) {
                   2 * scaled.yBits});
     const int words = WordsFor(widest + countBits);
     if (words == 0) return false;
+    // The highest k with n X^k (and n X^k Y) below 2^126; -1 when not even k = 0 is native.
+    constexpr long kNativeBits = 126;
+    auto nativeUpTo = [&](long base, int most) -> int {
+        if (base + countBits > kNativeBits) return -1;
+        if (scaled.xBits > 63) return 0;  // X takes more than one word
+        if (scaled.xBits == 0) return most;
+        return static_cast<int>(
+            std::min<long>(most, (kNativeBits - countBits - base) / scaled.xBits));
+    };
+    const int nativePowers = nativeUpTo(0, kMaxPower);
+    const int nativeMoments = nativeUpTo(scaled.yBits, kMaxEvidenceOrder);
+    std::vector<Int128> powerNative(kMaxPower + 1, 0), momentNative(kMaxEvidenceOrder + 1, 0);
+    Int128 sumYNative = 0;
     std::vector<FixedInteger> powerSums(kMaxPower + 1, FixedInteger(words)),
         momentSums(kMaxEvidenceOrder + 1, FixedInteger(words));
     FixedInteger sumY(words), sumY2(words), power(words), term(words);
     for (std::size_t i = 0; i < scaled.x.size(); ++i) {
         const BinaryFactor &x = scaled.x[i], &y = scaled.y[i];
         // X^k and X^k Y by repeated multiplication with X (one word, as a rule).
-        power.AssignFactor({1, 0, false});
-        term.AssignFactor(y);
-        sumY.Add(term);
-        for (int k = 0; k <= kMaxPower; ++k) {
-            if (k > 0) power.Multiply(x);
+        const Int128 xNative = nativePowers > 0 ? NativeOf(x) : 0;
+        Int128 p = 1;
+        for (int k = 0; k <= nativePowers; ++k) {
+            if (k > 0) p *= xNative;
+            powerNative[static_cast<std::size_t>(k)] += p;
+        }
+        power.Assign(p);
+        for (int k = nativePowers + 1; k <= kMaxPower; ++k) {
+            power.Multiply(x);
             powerSums[static_cast<std::size_t>(k)].Add(power);
-            if (k <= kMaxEvidenceOrder) {
-                if (k > 0) term.Multiply(x);
-                momentSums[static_cast<std::size_t>(k)].Add(term);
+        }
+        if (nativeMoments >= 0) {
+            Int128 t = NativeOf(y);
+            sumYNative += t;
+            for (int k = 0; k <= nativeMoments; ++k) {
+                if (k > 0) t *= xNative;
+                momentNative[static_cast<std::size_t>(k)] += t;
             }
+            term.Assign(t);
+        } else {
+            term.AssignFactor(y);
+            sumY.Add(term);
+        }
+        for (int k = nativeMoments + 1; k <= kMaxEvidenceOrder; ++k) {
+            if (k > 0) term.Multiply(x);
+            momentSums[static_cast<std::size_t>(k)].Add(term);
         }
         term.AssignFactor(y);
         term.Multiply(y);
@@ -201,12 +248,24 @@ bool SumsInWords(ScaledPoints& scaled) {
     }
     scaled.powerSums.resize(kMaxPower + 1);
     scaled.momentSums.resize(kMaxEvidenceOrder + 1);
-    for (int k = 0; k <= kMaxPower; ++k)
-        powerSums[static_cast<std::size_t>(k)].ToMpz(scaled.powerSums[static_cast<std::size_t>(k)]);
-    for (int k = 0; k <= kMaxEvidenceOrder; ++k)
-        momentSums[static_cast<std::size_t>(k)].ToMpz(
-            scaled.momentSums[static_cast<std::size_t>(k)]);
-    sumY.ToMpz(scaled.sumY);
+    for (int k = 0; k <= kMaxPower; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        if (k <= nativePowers)
+            NativeToMpz(powerNative[at], scaled.powerSums[at]);
+        else
+            powerSums[at].ToMpz(scaled.powerSums[at]);
+    }
+    for (int k = 0; k <= kMaxEvidenceOrder; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        if (k <= nativeMoments)
+            NativeToMpz(momentNative[at], scaled.momentSums[at]);
+        else
+            momentSums[at].ToMpz(scaled.momentSums[at]);
+    }
+    if (nativeMoments >= 0)
+        NativeToMpz(sumYNative, scaled.sumY);
+    else
+        sumY.ToMpz(scaled.sumY);
     sumY2.ToMpz(scaled.sumY2);
     return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/fit_json.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -118,27 +119,50 @@ PointFields PointRow(const RunResult& run, const FitEvidence* evidence, bool poi
             pointEvidence ? &evidence->points[k] : nullptr};
 }
 
-// The same text as Number(value).dump(): the nearest double in nlohmann's shortest form.
-void AppendNumber(std::string& out, long double value) {
-    const double nearest = static_cast<double>(value);
-    if (!std::isfinite(nearest)) {
-        out += "null";
-        return;
+// One point's object, made in a buffer on the stack and appended at once: a dozen small appends
+// a point to a text megabytes long cost more than its numbers.
+class PointObject {
+  public:
+    template <std::size_t N>
+    void Literal(const char (&text)[N]) {
+        std::memcpy(end_, text, N - 1);
+        end_ += N - 1;
     }
-    AppendJsonNumber(out, nearest);
-}
+    void Integer(int value) { end_ = std::to_chars(end_, end_ + 16, value).ptr; }
+    // The same text as Number(value).dump(): the nearest double in nlohmann's shortest form.
+    void Number(long double value) {
+        const double nearest = static_cast<double>(value);
+        if (std::isfinite(nearest))
+            end_ = JsonNumberChars(end_, nearest);
+        else
+            Literal("null");
+    }
+    void Number(const std::optional<long double>& value) {
+        if (value)
+            Number(*value);
+        else
+            Literal("null");
+    }
+    const char* Mark() const { return end_; }
+    void Copy(const char* from, const char* to) {  // an earlier piece of this object once more
+        const std::size_t size = static_cast<std::size_t>(to - from);
+        std::memmove(end_, from, size);
+        end_ += size;
+    }
+    void AppendTo(std::string& out) const {
+        out.append(text_, static_cast<std::size_t>(end_ - text_));
+    }
+
+  private:
+    // Eight numbers (JsonNumberChars wants kJsonNumberRoom each) and the members' names.
+    char text_[8 * kJsonNumberRoom + 512];
+    char* end_ = text_;
+};
 
 // Whether two values have the same nearest double, so the same text.
 bool SameDouble(long double a, long double b) {
     const double x = static_cast<double>(a), y = static_cast<double>(b);
     return std::memcmp(&x, &y, sizeof x) == 0;
-}
-
-void AppendNumber(std::string& out, const std::optional<long double>& value) {
-    if (value)
-        AppendNumber(out, *value);
-    else
-        out += "null";
 }
 
 // "points" as the document's dump would lay it out (members of "fit" at four blanks), written
@@ -154,42 +178,52 @@ void AppendPoints(TextBlocks& blocks, const RunResult& run, const FitEvidence* e
     out += "[\n";
     for (std::size_t k = 0; k < count; ++k) {
         const PointFields f = PointRow(run, evidence, pointEvidence, k);
-        out += "      {\n        \"line\": ";
-        out += std::to_string(f.line);
-        out += ",\n        \"raw\": ";
-        const std::size_t rawStart = out.size();
-        AppendNumber(out, f.raw);
-        const std::string raw = out.substr(rawStart);  // a few characters
-        out += ",\n        \"x\": ";
+        PointObject o;
+        o.Literal("      {\n        \"line\": ");
+        o.Integer(f.line);
+        o.Literal(",\n        \"raw\": ");
+        const char* rawStart = o.Mark();
+        o.Number(f.raw);
+        const char* rawEnd = o.Mark();
+        o.Literal(",\n        \"x\": ");
         // Without the offset x is the raw reading: its text once more, not formatted again.
         if (SameDouble(f.raw, f.x))
-            out += raw;
+            o.Copy(rawStart, rawEnd);
         else
-            AppendNumber(out, f.x);
-        out += ",\n        \"reference\": ";
-        AppendNumber(out, f.reference);
-        out += ",\n        \"calculated\": ";
-        AppendNumber(out, f.calculated);
-        out += ",\n        \"difference\": ";
-        AppendNumber(out, f.difference);
-        out += ",\n        \"standardized_residual\": ";
+            o.Number(f.x);
+        o.Literal(",\n        \"reference\": ");
+        o.Number(f.reference);
+        o.Literal(",\n        \"calculated\": ");
+        o.Number(f.calculated);
+        o.Literal(",\n        \"difference\": ");
+        o.Number(f.difference);
+        o.Literal(",\n        \"standardized_residual\": ");
         if (f.evidence)
-            AppendNumber(out, f.evidence->standardized);
+            o.Number(f.evidence->standardized);
         else
-            out += "null";
-        out += ",\n        \"studentized_residual\": ";
+            o.Literal("null");
+        o.Literal(",\n        \"studentized_residual\": ");
         if (f.evidence)
-            AppendNumber(out, f.evidence->studentized);
+            o.Number(f.evidence->studentized);
         else
-            out += "null";
-        out += ",\n        \"u_c\": ";
+            o.Literal("null");
+        o.Literal(",\n        \"u_c\": ");
         if (f.evidence)
-            AppendNumber(out, f.evidence->curveUncertainty);
+            o.Number(f.evidence->curveUncertainty);
         else
-            out += "null";
-        out += ",\n        \"suspected_outlier\": ";
-        out += !f.evidence ? "null" : f.evidence->suspectedOutlier ? "true" : "false";
-        out += k + 1 < count ? "\n      },\n" : "\n      }\n";
+            o.Literal("null");
+        o.Literal(",\n        \"suspected_outlier\": ");
+        if (!f.evidence)
+            o.Literal("null");
+        else if (f.evidence->suspectedOutlier)
+            o.Literal("true");
+        else
+            o.Literal("false");
+        if (k + 1 < count)
+            o.Literal("\n      },\n");
+        else
+            o.Literal("\n      }\n");
+        o.AppendTo(out);
         blocks.Spill();
     }
     out += "    ]";

@@ -193,6 +193,15 @@ void FixedInteger::Assign(const mpz_class& value) {
     if (sgn(value) < 0) Negate();
 }
 
+void FixedInteger::Assign(Int128 value) {
+    const auto bits = static_cast<Uint128>(value);
+    const Word fill = value < 0 ? ~Word{0} : 0;  // two's complement: the sign fills the rest
+    for (int i = 0; i < size_; ++i)
+        words_[static_cast<std::size_t>(i)] = i == 0   ? static_cast<Word>(bits)
+                                              : i == 1 ? static_cast<Word>(bits >> 64)
+                                                       : fill;
+}
+
 void FixedInteger::AssignFactor(const BinaryFactor& factor) {
     std::fill(words_.begin(), words_.begin() + size_, Word{0});
     words_[0] = factor.significand;

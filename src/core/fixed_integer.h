@@ -16,6 +16,7 @@
 namespace vemtra {
 
 __extension__ typedef unsigned __int128 Uint128;
+__extension__ typedef __int128 Int128;
 
 // Up to 3072 bits: wider values take GMP's integers.
 constexpr int kMaxFixedWords = 48;
@@ -56,6 +57,7 @@ class FixedInteger {
     // The value modulo 2^(64 words).
     void Assign(const mpz_class& value);
     void AssignFactor(const BinaryFactor& factor);  // exact when it fits
+    void Assign(Int128 value);                      // exact when it fits
     // this = this * factor + addend (addend of the same width).
     void MultiplyAdd(const BinaryFactor& factor, const FixedInteger& addend);
     void Multiply(const BinaryFactor& factor);
