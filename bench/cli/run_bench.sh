@@ -50,8 +50,9 @@ echo "mean wall time per process: $mean_ms ms (goal under 30 ms)"
 echo "peak resident memory: $((peak_kb / 1024)) MB ($peak_kb KB; goal under 20 MB)"
 
 # The evidence against the plain report, in turns. GNU time counts in 10 ms steps, so each
-# figure is the CPU time of a batch of 5 processes, divided by 5.
+# figure is the CPU time of a batch of 20 processes, divided by 20 (steps of 0.5 ms).
 rounds=${VEMTRA_BENCH_ROUNDS:-15}
+batch=20
 declare -A cpu
 variants=(plain evidence json)
 for ((r = 0; r < rounds; ++r)); do
@@ -61,10 +62,10 @@ for ((r = 0; r < rounds; ++r)); do
             evidence) extra="--evidence" ;;
             json) extra="--format json" ;;
         esac
-        t=$(/usr/bin/time -f "%U %S" sh -c 'for i in 1 2 3 4 5; do
+        t=$(/usr/bin/time -f "%U %S" sh -c 'i=0; while [ $i -lt "$4" ]; do i=$((i + 1))
                 "$0" --order 5 $1 --output "$2" "$3" || exit 1; done' \
-            "$calc" "$extra" "$work/out.txt" "$input" 2>&1 >/dev/null | tail -1)
-        cpu[$v]+="$(LC_ALL=C awk '{ printf "%.1f", ($1 + $2) * 1000 / 5 }' <<<"$t") "
+            "$calc" "$extra" "$work/out.txt" "$input" "$batch" 2>&1 >/dev/null | tail -1)
+        cpu[$v]+="$(LC_ALL=C awk -v n="$batch" '{ printf "%.2f", ($1 + $2) * 1000 / n }' <<<"$t") "
     done
 done
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
