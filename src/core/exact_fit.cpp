@@ -246,22 +246,19 @@ bool SumsInWords(ScaledPoints& scaled) {
         term.Multiply(y);
         sumY2.Add(term);
     }
-    scaled.powerSums.resize(kMaxPower + 1);
-    scaled.momentSums.resize(kMaxEvidenceOrder + 1);
-    for (int k = 0; k <= kMaxPower; ++k) {
-        const auto at = static_cast<std::size_t>(k);
-        if (k <= nativePowers)
-            NativeToMpz(powerNative[at], scaled.powerSums[at]);
-        else
-            powerSums[at].ToMpz(scaled.powerSums[at]);
-    }
-    for (int k = 0; k <= kMaxEvidenceOrder; ++k) {
-        const auto at = static_cast<std::size_t>(k);
-        if (k <= nativeMoments)
-            NativeToMpz(momentNative[at], scaled.momentSums[at]);
-        else
-            momentSums[at].ToMpz(scaled.momentSums[at]);
-    }
+    // Each sum from where it was taken: native up to `native`, in words above.
+    auto collect = [](const std::vector<Int128>& inNative, const std::vector<FixedInteger>& inWords,
+                      int native, std::vector<mpz_class>& out) {
+        out.resize(inWords.size());
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            if (static_cast<int>(k) <= native)
+                NativeToMpz(inNative[k], out[k]);
+            else
+                inWords[k].ToMpz(out[k]);
+        }
+    };
+    collect(powerNative, powerSums, nativePowers, scaled.powerSums);
+    collect(momentNative, momentSums, nativeMoments, scaled.momentSums);
     if (nativeMoments >= 0)
         NativeToMpz(sumYNative, scaled.sumY);
     else
