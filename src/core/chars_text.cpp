@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/decimal_digits.h"
+#include "core/digit_pairs.h"
 
 namespace vemtra {
 namespace {
@@ -21,13 +22,9 @@ constexpr int kMaxPrecision = 60;
 // before end, back to front, and returns r without them.
 template <typename Unsigned>
 Unsigned WritePairs(char* end, Unsigned r, int count) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     for (; count >= 2; count -= 2) {
         end -= 2;
-        std::memcpy(end, kPairs + 2 * (r % 100), 2);
+        std::memcpy(end, kDigitPairs + 2 * (r % 100), 2);
         r /= 100;
     }
     if (count == 1) {

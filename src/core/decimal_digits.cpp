@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/digit_pairs.h"
+
 namespace vemtra {
 namespace {
 
@@ -102,17 +104,13 @@ Scaled MultiplyShifting(std::uint64_t m, int q, int shift) {
 
 // Two halves of nine digits, two digits per step: the 64-bit divisions are the slow part.
 void WriteDigits(std::uint64_t value, char* digits) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     const auto high = static_cast<std::uint32_t>(value / 1000000000);
     const auto low = static_cast<std::uint32_t>(value % 1000000000);
     for (std::uint32_t part : {high, low}) {
         digits[8] = static_cast<char>('0' + part % 10);
         part /= 10;
         for (int i = 6; i >= 0; i -= 2) {
-            std::memcpy(digits + i, kPairs + 2 * (part % 100), 2);
+            std::memcpy(digits + i, kDigitPairs + 2 * (part % 100), 2);
             part /= 100;
         }
         digits += 9;

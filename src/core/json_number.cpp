@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/digit_pairs.h"
+
 namespace vemtra {
 namespace {
 
@@ -89,11 +91,6 @@ std::uint64_t RoundedProduct(std::uint64_t x, std::uint64_t y) {
 constexpr std::array<std::uint32_t, 10> kPow10 = {1,      10,      100,      1000,      10000,
                                                   100000, 1000000, 10000000, 100000000, 1000000000};
 
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // How many decimal digits n > 0 has.
 int DigitCount(std::uint32_t n) {
     const int bits = 32 - std::countl_zero(n);
@@ -107,12 +104,12 @@ void WriteDigits(char* out, std::uint32_t n, int count) {
     while (n >= 100) {
         const std::uint32_t q = n / 100;
         p -= 2;
-        std::memcpy(p, kPairs + 2 * (n - q * 100), 2);
+        std::memcpy(p, kDigitPairs + 2 * (n - q * 100), 2);
         n = q;
     }
     if (n >= 10) {
         p -= 2;
-        std::memcpy(p, kPairs + 2 * n, 2);
+        std::memcpy(p, kDigitPairs + 2 * n, 2);
     } else {
         *--p = static_cast<char>('0' + n);
     }
@@ -223,7 +220,7 @@ char* AppendExponent(char* p, int e) {
         *p++ = static_cast<char>('0' + k / 100);
         k %= 100;
     }
-    std::memcpy(p, kPairs + 2 * k, 2);
+    std::memcpy(p, kDigitPairs + 2 * k, 2);
     return p + 2;
 }
 
