@@ -151,8 +151,7 @@ bool LargestResidualInWords(const ScaledPoints& points, ExactSolution& solution)
     for (const mpz_class& c : solution.numerator) numerator.emplace_back(words).Assign(c / f);
     for (std::size_t i = 0; i < points.y.size(); ++i) {
         const BinaryFactor& x = points.x[i];
-        v = numerator.back();
-        for (std::size_t k = numerator.size() - 1; k-- > 0;) v.MultiplyAdd(x, numerator[k]);
+        v.Horner(numerator, x);
         r = det;
         r.Multiply(points.y[i]);
         r.Subtract(v);

@@ -16,23 +16,6 @@ namespace {
 
 using Word = std::uint64_t;
 
-// words[0..size) shifted left by `shift` bits, the bits beyond the width dropped.
-void ShiftLeft(Word* words, int size, long shift) {
-    if (shift <= 0) return;
-    if (shift >= 64L * size) {
-        std::fill(words, words + size, Word{0});
-        return;
-    }
-    const int whole = static_cast<int>(shift / 64), bits = static_cast<int>(shift % 64);
-    if (whole != 0) {
-        std::copy_backward(words, words + size - whole, words + size);
-        std::fill(words, words + whole, Word{0});
-    }
-    if (bits != 0)
-        for (int i = size - 1; i >= whole; --i)
-            words[i] = (words[i] << bits) | (i > whole ? words[i - 1] >> (64 - bits) : 0);
-}
-
 // The intrinsics take unsigned long long, the same 64 bits as Word (unsigned long).
 inline unsigned long long* AsLongLong(Word* word) {
     static_assert(sizeof(unsigned long long) == sizeof(Word));
@@ -93,23 +76,65 @@ void NegateWords(Word* words, int size) {
     WithWidth(size, [&](auto width) { NegateKernel(words, width); });
 }
 
+// words shifted left by `shift` bits, the bits beyond the width dropped.
+template <typename Width>
+inline void ShiftLeft(Word* words, Width width, long shift) {
+    const int size = width;
+    if (shift <= 0) return;
+    if (shift >= 64L * size) {
+        ForEachWord(width, [&](int i) { words[i] = 0; });
+        return;
+    }
+    const int whole = static_cast<int>(shift / 64), bits = static_cast<int>(shift % 64);
+    // From the top word down, each from the words `whole` below it.
+    auto source = [&](int i) { return i >= 0 ? words[i] : Word{0}; };
+    if (bits == 0) {
+        ForEachWord(width, [&](int k) {
+            const int i = size - 1 - k;
+            words[i] = source(i - whole);
+        });
+    } else {
+        ForEachWord(width, [&](int k) {
+            const int i = size - 1 - k;
+            words[i] = (source(i - whole) << bits) | (source(i - whole - 1) >> (64 - bits));
+        });
+    }
+}
+
+// |words| into out.
+template <typename Width>
+inline void MagnitudeKernel(const Word* words, Word* out, Width width) {
+    const int size = width;
+    const bool negative = (words[size - 1] >> 63) != 0;
+    ForEachWord(width, [&](int i) { out[i] = words[i]; });
+    if (negative) NegateKernel(out, width);
+}
+
 enum class Then { Keep, Add, Subtract };
 
-// words = words * factor, then + addend or addend - that, for a factor below 2^64.
+// words = words * factor, then + addend or addend - that, for a factor below 2^64. The
+// word products do not depend on each other, so they are taken first and overlap in the
+// multiplier; only the additions form a carry chain.
 template <Then then, typename Width>
-inline void MultiplyWords(Word* words, Word factor, const Word* addend, Width width) {
-    Word high = 0;
-    unsigned char carry = 0;
+[[gnu::always_inline]] inline void MultiplyWords(Word* words, Word factor, const Word* addend,
+                                                 Width width) {
+    std::array<Word, kMaxFixedWords> low, high;
     ForEachWord(width, [&](int i) {
-        const Uint128 product = static_cast<Uint128>(words[i]) * factor + high;
-        high = static_cast<Word>(product >> 64);
-        const auto low = static_cast<Word>(product);
+        const Uint128 product = static_cast<Uint128>(words[i]) * factor;
+        low[static_cast<std::size_t>(i)] = static_cast<Word>(product);
+        high[static_cast<std::size_t>(i)] = static_cast<Word>(product >> 64);
+    });
+    unsigned char carry = 0, carry2 = 0;
+    ForEachWord(width, [&](int i) {
+        const auto index = static_cast<std::size_t>(i);
+        Word word = low[index];
+        if (i > 0) carry = _addcarry_u64(carry, word, high[index - 1], AsLongLong(&word));
         if constexpr (then == Then::Keep)
-            words[i] = low;
+            words[i] = word;
         else if constexpr (then == Then::Add)
-            carry = _addcarry_u64(carry, low, addend[i], AsLongLong(words + i));
+            carry2 = _addcarry_u64(carry2, word, addend[i], AsLongLong(words + i));
         else
-            carry = _subborrow_u64(carry, addend[i], low, AsLongLong(words + i));
+            carry2 = _subborrow_u64(carry2, addend[i], word, AsLongLong(words + i));
     });
 }
 
@@ -213,7 +238,7 @@ void FixedInteger::Multiply(const BinaryFactor& factor) {
     Word* words = words_.data();
     WithWidth(size_, [&](auto width) {
         MultiplyWords<Then::Keep>(words, factor.significand, nullptr, width);
-        if (factor.shift != 0) ShiftLeft(words, size_, factor.shift);
+        if (factor.shift != 0) ShiftLeft(words, width, factor.shift);
         if (factor.negative) NegateKernel(words, width);
     });
 }
@@ -232,6 +257,25 @@ void FixedInteger::MultiplyAdd(const BinaryFactor& factor, const FixedInteger& a
             MultiplyWords<Then::Subtract>(words, factor.significand, other, width);
         else
             MultiplyWords<Then::Add>(words, factor.significand, other, width);
+    });
+}
+
+void FixedInteger::Horner(const std::vector<FixedInteger>& coefficients, const BinaryFactor& x) {
+    *this = coefficients.back();
+    if (x.shift != 0) {  // the shifted factor's general route
+        for (std::size_t k = coefficients.size() - 1; k-- > 0;) MultiplyAdd(x, coefficients[k]);
+        return;
+    }
+    // One dispatch on the width for the whole polynomial, not one a term.
+    Word* words = words_.data();
+    WithWidth(size_, [&](auto width) {
+        for (std::size_t k = coefficients.size() - 1; k-- > 0;) {
+            const Word* addend = coefficients[k].words_.data();
+            if (x.negative)
+                MultiplyWords<Then::Subtract>(words, x.significand, addend, width);
+            else
+                MultiplyWords<Then::Add>(words, x.significand, addend, width);
+        }
     });
 }
 
@@ -256,19 +300,24 @@ bool FixedInteger::IsZero() const {
 }
 
 int FixedInteger::CompareMagnitude(const FixedInteger& other) const {
-    std::array<Word, kMaxFixedWords> a, b;
-    Magnitude(a.data());
-    other.Magnitude(b.data());
-    for (int i = size_ - 1; i >= 0; --i) {
-        const auto index = static_cast<std::size_t>(i);
-        if (a[index] != b[index]) return a[index] > b[index] ? 1 : -1;
-    }
-    return 0;
+    int result = 0;
+    WithWidth(size_, [&](auto width) {
+        std::array<Word, kMaxFixedWords> a, b;
+        MagnitudeKernel(words_.data(), a.data(), width);
+        MagnitudeKernel(other.words_.data(), b.data(), width);
+        for (int i = size_ - 1; i >= 0; --i) {
+            const auto index = static_cast<std::size_t>(i);
+            if (a[index] != b[index]) {
+                result = a[index] > b[index] ? 1 : -1;
+                return;
+            }
+        }
+    });
+    return result;
 }
 
 void FixedInteger::Magnitude(std::uint64_t* out) const {
-    std::copy(words_.begin(), words_.begin() + size_, out);
-    if (IsNegative()) NegateWords(out, size_);
+    WithWidth(size_, [&](auto width) { MagnitudeKernel(words_.data(), out, width); });
 }
 
 void FixedInteger::ToMpz(mpz_class& out) const {
@@ -280,25 +329,19 @@ void FixedInteger::ToMpz(mpz_class& out) const {
     if (negative) mpz_neg(out.get_mpz_t(), out.get_mpz_t());
 }
 
-long FixedInteger::BitLength() const {
+long FixedInteger::LeadingBits(Uint128& leading) const {
     std::array<Word, kMaxFixedWords> magnitude;
     Magnitude(magnitude.data());
-    for (int i = size_ - 1; i >= 0; --i)
-        if (const Word word = magnitude[static_cast<std::size_t>(i)]; word != 0)
-            return 64L * i + 64 - __builtin_clzll(word);
-    return 0;
-}
-
-Uint128 FixedInteger::LeadingBits(long bitLength) const {
-    std::array<Word, kMaxFixedWords> magnitude;
-    Magnitude(magnitude.data());
+    long top = size_ - 1;
+    while (top >= 0 && magnitude[static_cast<std::size_t>(top)] == 0) --top;
+    leading = 0;
+    if (top < 0) return 0;
     // The 192 bits from the top word down, then the first set bit moved to bit 127.
-    const long top = (bitLength - 1) / 64;
     auto word = [&](long i) { return i >= 0 ? magnitude[static_cast<std::size_t>(i)] : Word{0}; };
+    const int spare = __builtin_clzll(word(top));  // zeros above the first set bit
     const Uint128 high = (static_cast<Uint128>(word(top)) << 64) | word(top - 1);
-    const int spare = 128 - static_cast<int>(bitLength - 64 * top) - 64;  // zeros above in high
-    if (spare == 0) return high;
-    return (high << spare) | (word(top - 2) >> (64 - spare));
+    leading = spare == 0 ? high : (high << spare) | (word(top - 2) >> (64 - spare));
+    return 64 * top + 64 - spare;
 }
 
 }  // namespace vemtra

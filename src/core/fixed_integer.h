@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace vemtra {
 
@@ -60,6 +61,8 @@ class FixedInteger {
     void Assign(Int128 value);                      // exact when it fits
     // this = this * factor + addend (addend of the same width).
     void MultiplyAdd(const BinaryFactor& factor, const FixedInteger& addend);
+    // this = sum coefficients[k] x^k (all of this width; at least one), by Horner's rule.
+    void Horner(const std::vector<FixedInteger>& coefficients, const BinaryFactor& x);
     void Multiply(const BinaryFactor& factor);
     void Add(const FixedInteger& other);       // this = this + other
     void Subtract(const FixedInteger& other);  // this = this - other
@@ -72,10 +75,9 @@ class FixedInteger {
     // The value taken as a signed integer of this width.
     void ToMpz(mpz_class& out) const;
 
-    // |value| (not the most negative one): its bit length and its leading 128 bits, the first
-    // set bit as bit 127 (the bits below the 128th dropped).
-    long BitLength() const;
-    Uint128 LeadingBits(long bitLength) const;
+    // |value| (not the most negative one): its bit length, returned (0 for zero), and its
+    // leading 128 bits in `leading`, the first set bit as bit 127 (the bits below dropped).
+    long LeadingBits(Uint128& leading) const;
 
     int Words() const { return size_; }
 

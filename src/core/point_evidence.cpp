@@ -177,9 +177,9 @@ PointsEvidence ExactRoute(Context& c) {
 
 // An integer's approximation: value ~ approximation * 2^scale.
 DoubleWord Approximate(const FixedInteger& value, long& scale) {
-    const long bits = value.BitLength();
-    scale = bits - 1;
-    return FromLeading(value.LeadingBits(bits));
+    Uint128 leading = 0;
+    scale = value.LeadingBits(leading) - 1;
+    return FromLeading(leading);
 }
 
 DoubleWord Approximate(const mpz_class& value, long& scale) {
@@ -257,7 +257,7 @@ class QuickRoute {
         for (std::size_t i = 0; i < points.size(); ++i) {
             const FitPoint& point = points[i];
             const BinaryFactor& x = scaled.x[i];
-            Horner(numerator_, x, v);
+            v.Horner(numerator_, x);
             r = detV_;
             r.Multiply(scaled.y[i]);
             r.Subtract(v);
@@ -265,7 +265,7 @@ class QuickRoute {
                 largest = r;
                 result.largestResidual = i;
             }
-            if (c_.scatter) Horner(g_, x, h);
+            if (c_.scatter) h.Horner(g_, x);
             PointEvidence& evidence = result.records[i];
             evidence.line = point.line;
             evidence.x = point.x;
@@ -291,13 +291,6 @@ class QuickRoute {
     }
 
   private:
-    static void Horner(const std::vector<FixedInteger>& coefficients, const BinaryFactor& x,
-                       FixedInteger& value) {
-        value = coefficients.back();
-        for (std::size_t k = coefficients.size() - 1; k-- > 0;)
-            value.MultiplyAdd(x, coefficients[k]);
-    }
-
     // value / det * 2^exponent, its sign from value (det > 0).
     bool Quotient(const FixedInteger& value, long exponent, long double& result) const {
         if (value.IsZero()) {

@@ -69,6 +69,14 @@ TEST(FixedInteger, ArithmeticIsGmpsModuloTheWidth) {
             product.ToMpz(got);
             EXPECT_EQ(got, Wrapped(a * ValueOf(f) + c, words)) << words << " " << trial;
 
+            // c + a x + c x^2 + a x^3 by Horner's rule, with every factor route.
+            FixedInteger polynomial(words);
+            polynomial.Horner({addend, x, addend, x}, f);
+            polynomial.ToMpz(got);
+            const mpz_class fx = ValueOf(f);
+            EXPECT_EQ(got, Wrapped(((a * fx + c) * fx + a) * fx + c, words))
+                << words << " " << trial;
+
             FixedInteger difference = x;
             difference.Subtract(other);
             difference.ToMpz(got);
@@ -85,13 +93,13 @@ TEST(FixedInteger, ArithmeticIsGmpsModuloTheWidth) {
             EXPECT_EQ(x.IsNegative(), wa < 0);
             EXPECT_EQ(x.IsZero(), wa == 0);
             if (wa == 0 || wa == -Pow2(64UL * static_cast<unsigned long>(words) - 1)) continue;
-            const long length = x.BitLength();
+            Uint128 leading = 0;
+            const long length = x.LeadingBits(leading);
             EXPECT_EQ(length, static_cast<long>(mpz_sizeinbase(wa.get_mpz_t(), 2)));
             const mpz_class magnitude = abs(wa);
             const mpz_class top =
                 length >= 128 ? mpz_class(magnitude >> static_cast<unsigned long>(length - 128))
                               : mpz_class(magnitude << static_cast<unsigned long>(128 - length));
-            const Uint128 leading = x.LeadingBits(length);
             EXPECT_EQ(static_cast<std::uint64_t>(leading >> 64), mpz_getlimbn(top.get_mpz_t(), 1));
             EXPECT_EQ(static_cast<std::uint64_t>(leading), mpz_getlimbn(top.get_mpz_t(), 0));
         }
@@ -154,6 +162,40 @@ DoubleWord Leading(const mpz_class& v, long& scale) {
 // Quotients and roots a given distance from a midpoint between two 80-bit neighbours: far
 // ones must be answered, near ones (2^-60 of a unit and closer, exact ties too) refused, and
 // every answer must be the nearest value.
+// Below a power of two the unit halves: the midpoint under 2^63 is 2^63 - 1/4, not - 1/2.
+// Values (2^103 + offset) / 2^40 = 2^63 + offset / 2^40 on either side of it, and at it.
+TEST(DoubleWord, BelowAPowerOfTwoTheMidpointIsAQuarterUnitAway) {
+    struct Case {
+        long offsetBits;  // offset = -2^38 (the midpoint) + sign 2^offsetBits
+        int sign;         // 0 for the midpoint itself
+        bool answered;
+        long double expected;
+    };
+    const Case cases[] = {
+        {30, 1, true, 0x1p63L},          // 2^-10 above the midpoint
+        {30, -1, true, 0x1p63L - 0.5L},  // 2^-10 below it
+        {0, 0, false, 0},                // the midpoint: a tie
+        {10, 1, false, 0},               // 2^-30 above: within the guard
+        {10, -1, false, 0},              // 2^-30 below
+        {37, 1, true, 0x1p63L},          // 2^63 - 1/8
+    };
+    for (const Case& c : cases) {
+        mpz_class n = Pow2(103) - Pow2(38);
+        if (c.sign != 0) n += c.sign * Pow2(static_cast<unsigned long>(c.offsetBits));
+        const mpz_class denominator = Pow2(40);
+        long nScale = 0, dScale = 0;
+        const DoubleWord approximation = Divide(Leading(n, nScale), Leading(denominator, dScale));
+        long double quick = 0;
+        const bool given = RoundToExtended(approximation, nScale - dScale, quick);
+        SCOPED_TRACE(c.offsetBits * c.sign);
+        EXPECT_EQ(given, c.answered);
+        if (given) {
+            EXPECT_EQ(quick, c.expected);
+            EXPECT_EQ(quick, RoundRatio(n, denominator, 0));
+        }
+    }
+}
+
 TEST(DoubleWord, RoundsAsTheExactValueOrRefuses) {
     std::mt19937_64 random(80);
     int answered = 0, refused = 0;
