@@ -119,11 +119,11 @@ struct Context {
     mpz_class rest;  // scratch
 };
 
-// Value-initialized records in one block (core/fresh_pages.h).
+// Room for the records in one block (core/fresh_pages.h); each is made as its point is
+// reached, so the block is written once, not cleared first.
 PointRecords Records(std::size_t count) {
     PointRecords records;
     records.reserve(count);
-    records.resize(count);
     return records;
 }
 
@@ -166,7 +166,7 @@ PointsEvidence ExactRoute(Context& c) {
             result.largestResidual = i;
         }
         if (c.scatter) HornerInteger(c.g, x, h);
-        PointEvidence& point = result.records[i];
+        PointEvidence& point = result.records.emplace_back();
         point.line = points[i].line;
         point.x = points[i].x;
         point.y = points[i].y;
@@ -266,7 +266,7 @@ class QuickRoute {
                 result.largestResidual = i;
             }
             if (c_.scatter) h.Horner(g_, x);
-            PointEvidence& evidence = result.records[i];
+            PointEvidence& evidence = result.records.emplace_back();
             evidence.line = point.line;
             evidence.x = point.x;
             evidence.y = point.y;
