@@ -9,8 +9,8 @@ constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;  // a double's
 
 // The x87 format written in place: the 64-bit significand with its leading bit, then the
 // biased exponent. Not through a register: a load of the two stores would stall on them.
-void SetExtended(long double& value, std::uint64_t significand, long biased) {
-    const auto exponent = static_cast<std::uint16_t>(biased);
+void SetExtended(long double& value, std::uint64_t significand, long biased, bool negative) {
+    const auto exponent = static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0));
     auto* bytes = reinterpret_cast<unsigned char*>(&value);
     std::memcpy(bytes, &significand, sizeof significand);
     std::memcpy(bytes + sizeof significand, &exponent, sizeof exponent);
@@ -18,7 +18,7 @@ void SetExtended(long double& value, std::uint64_t significand, long biased) {
 
 }  // namespace
 
-bool RoundToExtended(const DoubleWord& a, long scale, long double& result) {
+bool RoundToExtended(const DoubleWord& a, long scale, long double& result, bool negative) {
     if (!(a.hi > 0) || !std::isfinite(a.hi) || !std::isfinite(a.lo)) return false;
     std::uint64_t bits = 0;
     std::memcpy(&bits, &a.hi, sizeof bits);
@@ -53,17 +53,17 @@ bool RoundToExtended(const DoubleWord& a, long scale, long double& result) {
     }
     leading += scale;
     if (leading < -16300 || leading > 16300) return false;
-    SetExtended(result, significand, leading + kExtendedBias);
+    SetExtended(result, significand, leading + kExtendedBias, negative);
     return true;
 }
 
-bool RoundSqrtToExtended(DoubleWord a, long scale, long double& result) {
+bool RoundSqrtToExtended(DoubleWord a, long scale, long double& result, bool negative) {
     if (scale % 2 != 0) {  // an even power of two leaves the root exactly
         a = Times(a, 2.0);
         --scale;
     }
     if (!(a.hi > 0)) return false;
-    return RoundToExtended(SquareRoot(a), scale / 2, result);
+    return RoundToExtended(SquareRoot(a), scale / 2, result, negative);
 }
 
 }  // namespace vemtra

@@ -31,10 +31,11 @@ struct DoubleWord {
 };
 
 // The 80-bit value nearest a * 2^scale (a > 0), or false near a rounding boundary and outside
-// the normal range.
-bool RoundToExtended(const DoubleWord& a, long scale, long double& result);
+// the normal range. Written in place, negated when asked: a record's field is then stored
+// once and never loaded back.
+bool RoundToExtended(const DoubleWord& a, long scale, long double& result, bool negative = false);
 // The same for sqrt(a * 2^scale).
-bool RoundSqrtToExtended(DoubleWord a, long scale, long double& result);
+bool RoundSqrtToExtended(DoubleWord a, long scale, long double& result, bool negative = false);
 
 namespace double_word {
 

@@ -291,37 +291,36 @@ class QuickRoute {
     }
 
   private:
-    // value / det * 2^exponent, its sign from value (det > 0).
-    bool Quotient(const FixedInteger& value, long exponent, long double& result) const {
+    // value / det * 2^exponent with value's sign, or the other one when negate (det > 0),
+    // written straight into the record.
+    bool Quotient(const FixedInteger& value, long exponent, bool negate,
+                  long double& result) const {
         if (value.IsZero()) {
-            result = 0.0L;
+            result = negate ? -0.0L : 0.0L;
             return true;
         }
         long scale = 0;
         const DoubleWord a = Approximate(value, scale);
-        if (!RoundToExtended(Multiply(a, inverseDet_), scale + inverseDetScale_ + exponent, result))
-            return false;
-        if (value.IsNegative()) result = -result;
-        return true;
+        return RoundToExtended(Multiply(a, inverseDet_), scale + inverseDetScale_ + exponent,
+                               result, value.IsNegative() != negate);
     }
 
-    // The same numbers as ExactPoint, or false.
+    // The same numbers as ExactPoint, or false (and a record to make again).
     bool Quick(const FixedInteger& v, const FixedInteger& r, const FixedInteger& h,
                PointEvidence& point) const {
-        long double calculated = 0, difference = 0;
-        if (!Quotient(v, c_.ey, calculated) || !Quotient(r, c_.ey, difference)) return false;
-        point.calculated = calculated;
-        point.difference = -difference;
+        // difference = calculated - reference = -r / det.
+        if (!Quotient(v, c_.ey, false, point.calculated) ||
+            !Quotient(r, c_.ey, true, point.difference))
+            return false;
         if (!c_.scatter) return true;
         if (h.IsNegative()) return false;
-        long double curve = 0;  // 0 for h == 0, as the exact route gives
+        long double& curve = point.curveUncertainty.emplace();  // 0 for h == 0, as exactly
         if (!h.IsZero()) {
             long hScale = 0;
             const DoubleWord a = Approximate(h, hScale);
             if (!RoundSqrtToExtended(Multiply(curve_, a), curveScale_ + hScale + 2 * c_.ey, curve))
                 return false;
         }
-        point.curveUncertainty = curve;
         FixedInteger rest = detH_;
         rest.Subtract(h);
         if (rest.IsZero()) return true;
@@ -333,10 +332,10 @@ class QuickRoute {
         const DoubleWord u = Divide(Multiply(Multiply(leadingR, leadingR), detOverRss_),
                                     Approximate(rest, restScale));
         const long scale = 2 * rScale + detOverRssScale_ - restScale;
-        long double internal = 0;
-        if (!RoundSqrtToExtended(Times(u, c_.fit.nu), scale, internal)) return false;
         const bool negative = !r.IsNegative();  // the sign of the difference
-        point.standardized = negative ? -internal : internal;
+        if (!RoundSqrtToExtended(Times(u, c_.fit.nu), scale, point.standardized.emplace(),
+                                 negative))
+            return false;
         if (c_.fit.nu < 2) return true;
         if (scale > 4) return false;
         // Below 2^-900, u * 2^scale changes 1 - u by less than the approximation's error.
@@ -344,11 +343,11 @@ class QuickRoute {
             scale < -900 ? DoubleWord{1.0, 0.0} : OneMinus(Scaled(u, static_cast<int>(scale)));
         // 1 - u at least 1/64 keeps its relative error within 2^-94.
         if (!(rest1.hi >= 0.015625)) return false;
-        long double external = 0;
-        if (!RoundSqrtToExtended(Divide(Times(u, c_.fit.nu - 1), rest1), scale, external))
+        long double& studentized = point.studentized.emplace();
+        if (!RoundSqrtToExtended(Divide(Times(u, c_.fit.nu - 1), rest1), scale, studentized,
+                                 negative))
             return false;
-        point.studentized = negative ? -external : external;
-        point.suspectedOutlier = Beyond(external, c_.fit.outlierCritical);
+        point.suspectedOutlier = Beyond(std::fabs(studentized), c_.fit.outlierCritical);
         return true;
     }
 
