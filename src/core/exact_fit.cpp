@@ -155,13 +155,13 @@ bool LargestResidualInWords(const ScaledPoints& points, ExactSolution& solution)
         r = det;
         r.Multiply(points.y[i]);
         r.Subtract(v);
-        if (i == 0 || r.CompareMagnitude(largest) > 0) {
+        if (i == 0 || r.ExceedsMagnitude(largest)) {
             largest = r;
+            if (largest.IsNegative()) largest.Negate();
             solution.largestResidual = i;
         }
     }
-    largest.ToMpz(solution.largestAbsResidual);
-    mpz_abs(solution.largestAbsResidual.get_mpz_t(), solution.largestAbsResidual.get_mpz_t());
+    largest.ToMpz(solution.largestAbsResidual);  // a magnitude already
     solution.largestAbsResidual *= f;
     return true;
 }

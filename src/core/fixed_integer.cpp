@@ -299,21 +299,24 @@ bool FixedInteger::IsZero() const {
     return true;
 }
 
-int FixedInteger::CompareMagnitude(const FixedInteger& other) const {
-    int result = 0;
+bool FixedInteger::ExceedsMagnitude(const FixedInteger& magnitude) const {
+    // |this| > m means m - this < 0 for this >= 0 and m + this < 0 for this < 0; neither sum
+    // leaves the width, and only its top word's sign is kept.
+    const bool negative = IsNegative();
+    Word top = 0;
     WithWidth(size_, [&](auto width) {
-        std::array<Word, kMaxFixedWords> a, b;
-        MagnitudeKernel(words_.data(), a.data(), width);
-        MagnitudeKernel(other.words_.data(), b.data(), width);
-        for (int i = size_ - 1; i >= 0; --i) {
-            const auto index = static_cast<std::size_t>(i);
-            if (a[index] != b[index]) {
-                result = a[index] > b[index] ? 1 : -1;
-                return;
-            }
-        }
+        const int last = width - 1;
+        unsigned char carry = 0;
+        ForEachWord(width, [&](int i) {
+            Word word = 0;
+            if (negative)
+                carry = _addcarry_u64(carry, magnitude.words_[i], words_[i], AsLongLong(&word));
+            else
+                carry = _subborrow_u64(carry, magnitude.words_[i], words_[i], AsLongLong(&word));
+            if (i == last) top = word;
+        });
     });
-    return result;
+    return (top >> 63) != 0;
 }
 
 void FixedInteger::Magnitude(std::uint64_t* out) const {

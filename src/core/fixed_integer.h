@@ -70,8 +70,9 @@ class FixedInteger {
 
     bool IsNegative() const { return (words_[static_cast<std::size_t>(size_ - 1)] >> 63) != 0; }
     bool IsZero() const;
-    // |this| against |other| (of the same width): -1, 0 or 1.
-    int CompareMagnitude(const FixedInteger& other) const;
+    // |this| > magnitude, for a magnitude >= 0 of the same width: the sign of magnitude - this
+    // or magnitude + this, so no negation and no copy.
+    bool ExceedsMagnitude(const FixedInteger& magnitude) const;
     // The value taken as a signed integer of this width.
     void ToMpz(mpz_class& out) const;
 

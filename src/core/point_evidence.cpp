@@ -261,8 +261,9 @@ class QuickRoute {
             r = detV_;
             r.Multiply(scaled.y[i]);
             r.Subtract(v);
-            if (i == 0 || r.CompareMagnitude(largest) > 0) {  // r = R / f
+            if (i == 0 || r.ExceedsMagnitude(largest)) {  // r = R / f
                 largest = r;
+                if (largest.IsNegative()) largest.Negate();
                 result.largestResidual = i;
             }
             if (c_.scatter) h.Horner(g_, x);
@@ -284,8 +285,7 @@ class QuickRoute {
             hExact *= fH_;
             ExactPoint(c_, vExact, rExact, hExact, evidence);
         }
-        largest.ToMpz(result.largestAbsResidual);
-        mpz_abs(result.largestAbsResidual.get_mpz_t(), result.largestAbsResidual.get_mpz_t());
+        largest.ToMpz(result.largestAbsResidual);  // a magnitude already
         result.largestAbsResidual *= f_;
         return result;
     }

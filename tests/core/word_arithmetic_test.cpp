@@ -89,7 +89,15 @@ TEST(FixedInteger, ArithmeticIsGmpsModuloTheWidth) {
             // Comparisons and leading bits of values that fit the width.
             const mpz_class wa = Wrapped(a, words), wc = Wrapped(c, words);
             const int expected = mpz_cmpabs(wa.get_mpz_t(), wc.get_mpz_t());
-            EXPECT_EQ(x.CompareMagnitude(other), (expected > 0) - (expected < 0));
+            if (wc != -Pow2(64UL * static_cast<unsigned long>(words) - 1)) {
+                FixedInteger magnitude(words);
+                magnitude.Assign(mpz_class(abs(wc)));
+                EXPECT_EQ(x.ExceedsMagnitude(magnitude), expected > 0);
+                EXPECT_FALSE(magnitude.ExceedsMagnitude(magnitude));  // equal is not beyond
+                FixedInteger negated = magnitude;
+                negated.Negate();
+                EXPECT_FALSE(negated.ExceedsMagnitude(magnitude));
+            }
             EXPECT_EQ(x.IsNegative(), wa < 0);
             EXPECT_EQ(x.IsZero(), wa == 0);
             if (wa == 0 || wa == -Pow2(64UL * static_cast<unsigned long>(words) - 1)) continue;
