@@ -230,8 +230,11 @@ void FixedInteger::Assign(Int128 value) {
 void FixedInteger::AssignFactor(const BinaryFactor& factor) {
     std::fill(words_.begin(), words_.begin() + size_, Word{0});
     words_[0] = factor.significand;
-    ShiftLeft(words_.data(), size_, factor.shift);
-    if (factor.negative) Negate();
+    Word* words = words_.data();
+    WithWidth(size_, [&](auto width) {
+        ShiftLeft(words, width, factor.shift);
+        if (factor.negative) NegateKernel(words, width);
+    });
 }
 
 void FixedInteger::Multiply(const BinaryFactor& factor) {
