@@ -455,8 +455,9 @@ int RunCalcCommand(const std::vector<std::string_view>& args, std::FILE* out, st
     // Message boxes go to standard error as they come; JSON keeps them all too.
     const bool formatted = options.format != OutputFormat::Report || options.evaluateFile;
     const std::size_t keep = options.format == OutputFormat::Json ? SIZE_MAX : 0;
-    const InputRun run =
-        RunInput(options.inputs.front(), options.order, options.meOffset, err, keep);
+    // The other forms never show the report: the run need not write its text.
+    const InputRun run = RunInput(options.inputs.front(), options.order, options.meOffset, err,
+                                  keep, InputKind::Any, !formatted);
     // An input that cannot be loaded gives nothing but its error (and a JSON document saying so).
     if (run.outcome == Outcome::Unreadable && options.format != OutputFormat::Json)
         return ReportPlatformError(err, run.error);

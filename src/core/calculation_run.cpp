@@ -193,7 +193,9 @@ RunResult Run(RunHost& host, PendingLines& pending, RunArrays& arrays) {
     }
 
     host.SetResultsWordWrap(false);
-    AppendReportBody({rawdata, reference, coefficients, count, order, offset}, pending.lines());
+    AppendReportBody(
+        {rawdata, reference, coefficients, count, order, offset, host.KeepsReportLines()},
+        pending.lines());
     pending.Flush();
     host.EnableResultsMenu();
     return result;

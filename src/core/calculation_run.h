@@ -27,6 +27,9 @@ class RunHost {
     virtual void ClearResults() = 0;
     virtual void SetResultsWordWrap(bool wrap) = 0;
     virtual void EnableResultsMenu() = 0;
+    // Whether anybody reads the report's lines: a host that throws them away spares the run
+    // their text (every figure is still computed and checked, so the run ends the same way).
+    virtual bool KeepsReportLines() const { return true; }
     // The modal message box with one OK button.
     virtual void ShowMessage(TextView message) = 0;
 };

@@ -16,13 +16,15 @@ class HeadlessHost : public RunHost {
   public:
     // messages: where message box texts go as they come (none with nullptr); the first
     // keepMessages of them are also kept.
+    // keepReport false: the report's lines are never asked for, so the run need not write them.
     HeadlessHost(const CompactDocument& document, int orderIndex, bool offset, std::FILE* messages,
-                 std::size_t keepMessages = 0)
+                 std::size_t keepMessages = 0, bool keepReport = true)
         : document_(document),
           orderIndex_(orderIndex),
           offset_(offset),
           messages_(messages),
-          keepMessages_(keepMessages) {}
+          keepMessages_(keepMessages),
+          keepReport_(keepReport) {}
 
     int EditorLineCount() const override;
     Text EditorLine(int index) const override;
@@ -33,6 +35,7 @@ class HeadlessHost : public RunHost {
     void ClearResults() override { paneBytes_.clear(); }
     void SetResultsWordWrap(bool) override {}
     void EnableResultsMenu() override {}
+    bool KeepsReportLines() const override { return keepReport_; }
     void ShowMessage(TextView message) override;
 
     // The pane as Write to file stores it: every line followed by CR LF.
@@ -48,6 +51,7 @@ class HeadlessHost : public RunHost {
     bool offset_;
     std::FILE* messages_;
     std::size_t keepMessages_;
+    bool keepReport_;
     std::vector<std::string> kept_;
     std::size_t messageCount_ = 0;
     // Kept as the bytes it will be written as: the report is the bulk of the process's memory.

@@ -25,7 +25,7 @@ const char* OutcomeName(Outcome outcome) {
 }
 
 InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* echo,
-                  std::size_t keepMessages, InputKind kind) {
+                  std::size_t keepMessages, InputKind kind, bool keepReport) {
     InputRun run;
     CompactDocument document;
     try {
@@ -39,16 +39,16 @@ InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* ec
         return run;
     }
 
-    return RunDocument(document, order, offset, echo, keepMessages);
+    return RunDocument(document, order, offset, echo, keepMessages, keepReport);
 }
 
 InputRun RunDocument(const CompactDocument& document, int order, bool offset, std::FILE* echo,
-                     std::size_t keepMessages) {
+                     std::size_t keepMessages, bool keepReport) {
     InputRun run;
     for (std::size_t i = 0; i < document.size(); ++i) NoteQuantityLine(document.line(i), run.units);
 
     // A freshly started window: nothing in the pane, the order item as asked.
-    HeadlessHost host(document, order - 1, offset, echo, keepMessages);
+    HeadlessHost host(document, order - 1, offset, echo, keepMessages, keepReport);
     try {
         run.result = CalculationRun(host);
         run.outcome =

@@ -35,12 +35,15 @@ struct InputRun {
 
 // order: the order list's item 1 to 5. Message box texts go to echo as they come (unless it is
 // nullptr), and the first keepMessages are kept. kind: the production line takes regular
-// files only. Never throws for the input's faults.
+// files only. keepReport false: paneBytes stays empty, for callers that write other forms
+// (the run still computes and checks every figure of the report). Never throws for the input's
+// faults.
 InputRun RunInput(const std::string& path, int order, bool offset, std::FILE* echo,
-                  std::size_t keepMessages, InputKind kind = InputKind::Any);
+                  std::size_t keepMessages, InputKind kind = InputKind::Any,
+                  bool keepReport = true);
 
 // The same run on a document already loaded (never Unreadable).
 InputRun RunDocument(const CompactDocument& document, int order, bool offset, std::FILE* echo,
-                     std::size_t keepMessages);
+                     std::size_t keepMessages, bool keepReport = true);
 
 }  // namespace vemtra

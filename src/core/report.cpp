@@ -85,16 +85,18 @@ long double CalculatedValue(const TDataArray& coefficients, long double x) {
 }
 
 void AppendReportBody(const ReportData& data, std::vector<Text>& lines) {
-    lines.reserve(lines.size() + static_cast<std::size_t>(data.order) + data.count + 12);
-    AppendLine(lines, "");
-    AppendLine(lines,
-               data.offset ? "   Offset :  ME-offset (32768)" : "   Offset :  no offset (0)");
-    AppendLine(lines, "");
-    for (int j = 0; j <= data.order; ++j)
-        AppendLine(lines, CoefficientLine(j, data.coefficients[j + 1]));
-    AppendLine(lines, "");
-    AppendLine(lines, "Line     Rawdata      Reference     Calculated     Difference");
-    AppendLine(lines, std::string(62, '-'));
+    if (data.text) {
+        lines.reserve(lines.size() + static_cast<std::size_t>(data.order) + data.count + 12);
+        AppendLine(lines, "");
+        AppendLine(lines,
+                   data.offset ? "   Offset :  ME-offset (32768)" : "   Offset :  no offset (0)");
+        AppendLine(lines, "");
+        for (int j = 0; j <= data.order; ++j)
+            AppendLine(lines, CoefficientLine(j, data.coefficients[j + 1]));
+        AppendLine(lines, "");
+        AppendLine(lines, "Line     Rawdata      Reference     Calculated     Difference");
+        AppendLine(lines, std::string(62, '-'));
+    }
 
     long double residualSum = 0;
     std::string row;
@@ -112,10 +114,11 @@ void AppendReportBody(const ReportData& data, std::vector<Text>& lines) {
         FpSettle(sum);
         FpCheck();
         residualSum = sum;
+        if (!data.text) continue;
         AppendRow(row, k + 1, x, y, calc, difference, data.offset);
         AppendLine(lines, row);
     }
-    AppendLine(lines, "");
+    if (data.text) AppendLine(lines, "");
 
     // n - 1 as an extended value: no points divide by -1 (giving a negative zero), one point
     // divides 0 by 0 and stops the body here.
@@ -123,6 +126,7 @@ void AppendReportBody(const ReportData& data, std::vector<Text>& lines) {
     long double deviation = std::sqrt(residualSum / static_cast<long double>(data.count - 1));
     FpSettle(deviation);
     FpCheck();
+    if (!data.text) return;
     AppendLine(lines, "   Standard deviation : " + ExponentText(deviation, 7, 2));
     AppendLine(lines, "");
 }

@@ -22,6 +22,8 @@ struct ReportData {
     std::int32_t count;
     int order;
     bool offset;
+    // false: the same arithmetic and the same checks, but no lines (nobody reads the pane).
+    bool text = true;
 };
 
 // "   A[j] = +1.50000000E+0": the sign of the coefficient always in column 11.

@@ -25,6 +25,7 @@ class FakeHost : public RunHost {
     std::vector<std::string> events;
     bool wordWrap = false;
     bool resultsEnabled = false;
+    bool keepsReport = true;
 
     int EditorLineCount() const override { return static_cast<int>(editor.size()); }
     Text EditorLine(int index) const override { return WidenLatin1(editor.at(index)); }
@@ -44,6 +45,7 @@ class FakeHost : public RunHost {
     }
     void SetResultsWordWrap(bool wrap) override { wordWrap = wrap; }
     void EnableResultsMenu() override { resultsEnabled = true; }
+    bool KeepsReportLines() const override { return keepsReport; }
     void ShowMessage(TextView message) override {
         messages.push_back(Narrow(message));
         events.push_back("message");
@@ -390,6 +392,40 @@ TEST(CalculationRunTest, ReturnsTheFittedCoefficients) {
     EXPECT_EQ(result.coefficients[1], 1.0L - 0x1p-63L);
     EXPECT_EQ(result.coefficients[2], 2.0L + 0x1p-62L);
     for (int slot = 3; slot <= 6; ++slot) EXPECT_EQ(result.coefficients[slot], 0.0L);
+}
+
+// A host that never shows the report gets the same run without its lines: the same fit, the
+// same points, and the same stop where a figure of the report overflows (the squared
+// difference 4/3 10^2466 at the middle point).
+TEST(CalculationRunTest, WithoutReportLinesTheRunEndsTheSame) {
+    struct Case {
+        Lines editor;
+        const char* error;  // "" when the report comes
+    };
+    const Case cases[] = {{{"; c", "0 1", "1 3", "2 5.5"}, ""},
+                          {{"; c", "0 1e2466", "1 -1e2466", "2 1e2466"}, kFloatingPointOverflow}};
+    for (const Case& c : cases) {
+        FakeHost keeping, discarding;
+        keeping.editor = discarding.editor = c.editor;
+        keeping.orderIndex = discarding.orderIndex = 0;
+        discarding.keepsReport = false;
+        if (*c.error != '\0') {
+            EXPECT_TRUE(
+                vemtra::testing::ThrowsPlatformError([&] { CalculationRun(keeping); }, c.error));
+            EXPECT_TRUE(
+                vemtra::testing::ThrowsPlatformError([&] { CalculationRun(discarding); }, c.error));
+        } else {
+            const RunResult kept = CalculationRun(keeping);
+            const RunResult discarded = CalculationRun(discarding);
+            EXPECT_EQ(discarded.ending, kept.ending);
+            EXPECT_EQ(discarded.coefficients, kept.coefficients);
+            EXPECT_EQ(discarded.points.size(), 3u);
+            EXPECT_GT(keeping.pane.size(), 3u);
+        }
+        // The title and the comments still come; the body's lines do not.
+        EXPECT_EQ(discarding.pane, (Lines{kTitle, " ", " c"}));
+        EXPECT_EQ(discarding.resultsEnabled, keeping.resultsEnabled);
+    }
 }
 
 }  // namespace

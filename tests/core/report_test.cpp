@@ -164,6 +164,13 @@ TEST(ReportTest, FaultsStopTheBodyWhereTheyOccur) {
         if (c.emptyLineAfterRows) {
             EXPECT_TRUE(lines.back().empty());
         }
+        // Without its text the body checks the same figures and stops with the same error.
+        std::vector<Text> none;
+        ReportData quiet = c.points.Data(c.order);
+        quiet.text = false;
+        EXPECT_TRUE(
+            vemtra::testing::ThrowsPlatformError([&] { AppendReportBody(quiet, none); }, c.error));
+        EXPECT_TRUE(none.empty());
     }
 }
 
