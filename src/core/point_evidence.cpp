@@ -314,7 +314,8 @@ class QuickRoute {
             return false;
         if (!c_.scatter) return true;
         if (h.IsNegative()) return false;
-        long double& curve = point.curveUncertainty.emplace();  // 0 for h == 0, as exactly
+        // 0 for h == 0, as the exact route gives.
+        long double& curve = point.curveUncertainty.emplace();
         if (!h.IsZero()) {
             long hScale = 0;
             const DoubleWord a = Approximate(h, hScale);
