@@ -48,14 +48,6 @@ long ResidentKiB() {
     return 0;
 }
 
-// The process did not hold the 100 MB input: its own peak stayed far below, unless what it
-// inherited already hides it (then the bound says so).
-void ExpectNotReadWhole(const Measured& run) {
-    const long bound = std::max(kRefusalPeakKiB, run.inheritedKiB + 4096);
-    ASSERT_LT(bound, kHugeLineKiB) << "this test process is too large to tell";
-    EXPECT_LT(run.peakKiB, bound);
-}
-
 // What a pipe to standard input is fed with: chunk, repeated.
 struct Feed {
     std::string chunk;
@@ -139,6 +131,23 @@ Measured RunMeasured(const std::vector<std::string>& args, const std::string& st
     ::testing::Test::RecordProperty("seconds", std::to_string(measured.seconds));
     ::testing::Test::RecordProperty("peak_kib", std::to_string(measured.peakKiB));
     return measured;
+}
+
+// What vemtra-calc holds at all (--version), measured once: about 4 MB, but near 36 MB in a
+// sanitizer build, where reading up to the capacity also costs twice as much (about 30 MB).
+long BaselinePeakKiB() {
+    static const long baseline = RunMeasured({"--version"}).peakKiB;
+    return baseline;
+}
+
+// The process did not hold the 100 MB input: its own peak stayed far below, unless what it
+// inherited already hides it (then the bound says so). 40 MiB above the program's own start
+// leaves room for the capacity's read and still far less than the input.
+void ExpectNotReadWhole(const Measured& run) {
+    const long bound =
+        std::max({kRefusalPeakKiB, run.inheritedKiB + 4096, BaselinePeakKiB() + 40 * 1024});
+    ASSERT_LT(bound, kHugeLineKiB) << "this test process is too large to tell";
+    EXPECT_LT(run.peakKiB, bound);
 }
 
 std::vector<std::string> Lines(const std::string& text, char end = '\n') {
