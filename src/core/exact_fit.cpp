@@ -17,40 +17,6 @@ namespace {
 constexpr int kMaxPower = 2 * kMaxEvidenceOrder;
 constexpr mp_bitcnt_t kFloatBits = 256;
 
-// Gauss-Jordan over the rationals: the inverse of a nonsingular integer matrix and its
-// determinant. Returns false when singular.
-bool InvertExact(const std::vector<std::vector<mpz_class>>& matrix,
-                 std::vector<std::vector<mpq_class>>& inverse, mpq_class& det) {
-    const std::size_t p = matrix.size();
-    std::vector<std::vector<mpq_class>> a(p, std::vector<mpq_class>(2 * p));
-    for (std::size_t i = 0; i < p; ++i) {
-        for (std::size_t j = 0; j < p; ++j) a[i][j] = matrix[i][j];
-        a[i][p + i] = 1;
-    }
-    det = 1;
-    for (std::size_t col = 0; col < p; ++col) {
-        std::size_t pivot = col;
-        while (pivot < p && a[pivot][col] == 0) ++pivot;
-        if (pivot == p) return false;
-        if (pivot != col) {
-            std::swap(a[pivot], a[col]);
-            det = -det;
-        }
-        const mpq_class head = a[col][col];
-        det *= head;
-        for (std::size_t j = col; j < 2 * p; ++j) a[col][j] /= head;
-        for (std::size_t i = 0; i < p; ++i) {
-            if (i == col || a[i][col] == 0) continue;
-            const mpq_class factor = a[i][col];
-            for (std::size_t j = col; j < 2 * p; ++j) a[i][j] -= factor * a[col][j];
-        }
-    }
-    inverse.assign(p, std::vector<mpq_class>(p));
-    for (std::size_t i = 0; i < p; ++i)
-        for (std::size_t j = 0; j < p; ++j) inverse[i][j] = a[i][p + j];
-    return true;
-}
-
 // Largest eigenvalue of a symmetric matrix by cyclic Jacobi rotations.
 mpf_class LargestEigenvalue(std::vector<std::vector<mpf_class>> a) {
     const std::size_t p = a.size();
@@ -285,6 +251,52 @@ void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& 
     }
 }
 
+bool AdjugateExact(const std::vector<std::vector<mpz_class>>& matrix, mpz_class& det,
+                   std::vector<std::vector<mpz_class>>& adjugate) {
+    // Fraction-free Gauss-Jordan on [S | I]: after step k every entry is a minor of order k + 1
+    // of the row-swapped matrix, so each division by the previous pivot is exact, and at the end
+    // the left block is d I and the right block d S^-1 (d the last pivot, det(S) up to the swaps'
+    // sign). Integers throughout: no rationals to reduce by their gcd after every operation.
+    const std::size_t p = matrix.size();
+    std::vector<std::vector<mpz_class>> a(p, std::vector<mpz_class>(2 * p));
+    for (std::size_t i = 0; i < p; ++i) {
+        for (std::size_t j = 0; j < p; ++j) a[i][j] = matrix[i][j];
+        a[i][p + i] = 1;
+    }
+    mpz_class previous = 1, product;
+    bool swapped = false;
+    for (std::size_t col = 0; col < p; ++col) {
+        std::size_t pivot = col;
+        while (pivot < p && a[pivot][col] == 0) ++pivot;
+        if (pivot == p) return false;
+        if (pivot != col) {
+            std::swap(a[pivot], a[col]);
+            swapped = !swapped;
+        }
+        const std::vector<mpz_class>& head = a[col];
+        for (std::size_t i = 0; i < p; ++i) {
+            if (i == col) continue;
+            std::vector<mpz_class>& row = a[i];
+            for (std::size_t j = 0; j < 2 * p; ++j) {
+                if (j == col) continue;
+                // row[j] = (head[col] row[j] - row[col] head[j]) / previous
+                mpz_mul(product.get_mpz_t(), row[col].get_mpz_t(), head[j].get_mpz_t());
+                mpz_mul(row[j].get_mpz_t(), row[j].get_mpz_t(), head[col].get_mpz_t());
+                mpz_sub(row[j].get_mpz_t(), row[j].get_mpz_t(), product.get_mpz_t());
+                mpz_divexact(row[j].get_mpz_t(), row[j].get_mpz_t(), previous.get_mpz_t());
+            }
+            row[col] = 0;
+        }
+        previous = head[col];
+    }
+    det = swapped ? mpz_class(-previous) : previous;
+    adjugate.assign(p, std::vector<mpz_class>(p));
+    for (std::size_t i = 0; i < p; ++i)
+        for (std::size_t j = 0; j < p; ++j)
+            adjugate[i][j] = swapped ? mpz_class(-a[i][p + j]) : a[i][p + j];
+    return true;
+}
+
 ScaledPoints ScalePoints(const std::vector<FitPoint>& points, bool wordSums) {
     ScaledPoints scaled;
     // Two passes over the values as they are (no big integers kept in between): the common
@@ -373,17 +385,7 @@ ExactSolution SolveExact(const ScaledPoints& points, int order, Residuals residu
     std::vector<std::vector<mpz_class>> s(p, std::vector<mpz_class>(p));
     for (int j = 0; j < p; ++j)
         for (int k = 0; k < p; ++k) s[j][k] = points.powerSums[j + k];
-    std::vector<std::vector<mpq_class>> inverse;
-    mpq_class det;
-    if (!InvertExact(s, inverse, det)) return solution;
-    // S is an integer matrix, so det is an integer and det * S^-1 its integer adjugate.
-    solution.det = det.get_num();
-    solution.adjugate.assign(p, std::vector<mpz_class>(p));
-    for (int j = 0; j < p; ++j)
-        for (int k = 0; k < p; ++k) {
-            const mpq_class cell = inverse[j][k] * det;
-            solution.adjugate[j][k] = cell.get_num();
-        }
+    if (!AdjugateExact(s, solution.det, solution.adjugate)) return solution;  // det stays 0
     solution.numerator.assign(p, 0);
     for (int j = 0; j < p; ++j)
         for (int k = 0; k < p; ++k)

@@ -50,6 +50,11 @@ ScaledPoints ScalePoints(const std::vector<FitPoint>& points, bool wordSums = tr
 void HornerInteger(const std::vector<mpz_class>& coefficients, const mpz_class& x,
                    mpz_class& value);
 
+// det(S) and adj(S) = det(S) S^-1 of a square integer matrix, exactly; false (nothing written)
+// when S is singular. Example: [[4, 6], [6, 14]] gives det 20 and adj [[14, -6], [-6, 4]].
+bool AdjugateExact(const std::vector<std::vector<mpz_class>>& matrix, mpz_class& det,
+                   std::vector<std::vector<mpz_class>>& adjugate);
+
 // The exact fit of one order; det == 0 when singular (then nothing else is filled).
 struct ExactSolution {
     int p = 0;  // parameters
