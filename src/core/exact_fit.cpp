@@ -10,6 +10,7 @@
 #include "core/exact_rounding.h"
 #include "core/fixed_integer.h"
 #include "core/platform_error.h"
+#include "core/residual_filter.h"
 
 namespace vemtra {
 namespace {
@@ -401,7 +402,9 @@ ExactSolution SolveExact(const ScaledPoints& points, int order, Residuals residu
 
     if (residuals == Residuals::None) return solution;
     const bool keepResiduals = residuals == Residuals::All;
-    if (!keepResiduals && LargestResidualInWords(points, solution)) return solution;
+    if (!keepResiduals &&
+        (LargestResidualByFilter(points, solution) || LargestResidualInWords(points, solution)))
+        return solution;
     const std::size_t n = points.y.size();
     if (keepResiduals) solution.residual.resize(n);
     mpz_class scratch, x, y;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/outlier_rule.h"
+#include "core/residual_filter.h"
 
 namespace vemtra {
 namespace {
@@ -76,6 +77,19 @@ std::vector<DataSet> HardDataSets() {
     // The reading at 1 alone decides the slope: leverage 1, no studentized residual.
     sets.push_back({"leverage 1", 1, Points({{0, 1}, {0, 2}, {0, 3.5L}, {1, 5}})});
     sets.push_back({"one degree of freedom", 2, Points({{0, 1}, {1, 2.5L}, {2, 7}, {3, 9}})});
+    // A line through a parabola: equal largest residuals at both ends, and a near tie where one
+    // end is moved by far less than the 80-bit estimates' error bound.
+    make(
+        "equal residuals at both ends", 1, 41, [](int k) { return k - 20.0L; },
+        [](int k) { return (k - 20.0L) * (k - 20.0L); });
+    make(
+        "residuals at both ends a hair apart", 1, 41, [](int k) { return k - 20.0L; },
+        [](int k) { return (k - 20.0L) * (k - 20.0L) + (k == 40 ? 0x1p-50L : 0.0L); });
+    // Readings offset by 2^30: the curve's terms reach 2^60, so a double's estimate of each
+    // residual is off by far more than the residuals (of order 2^-40) themselves.
+    make(
+        "residuals far below the terms' rounding", 2, 41, [](int k) { return 0x1p30L + k; },
+        [](int k) { return (k - 20.0L) * (k - 20.0L) + (k % 7 == 3 ? 0x1p-40L : 0.0L); });
     return sets;
 }
 
@@ -88,6 +102,7 @@ bool SameBits(const std::optional<long double>& a, const std::optional<long doub
 }
 
 TEST(PointEvidence, QuickRoutesGiveTheExactRoutesBits) {
+    int filteredSets = 0;
     for (const DataSet& set : HardDataSets()) {
         SCOPED_TRACE(set.name);
         const ScaledPoints scaled = ScalePoints(set.points);
@@ -105,6 +120,13 @@ TEST(PointEvidence, QuickRoutesGiveTheExactRoutesBits) {
         ASSERT_NE(solution.det, 0);
         EXPECT_EQ(solution.largestAbsResidual, kept.largestAbsResidual);
         EXPECT_EQ(solution.largestResidual, kept.largestResidual);
+        // The filter, where it takes the case, agrees too.
+        ExactSolution filtered = SolveExact(scaled, set.order, Residuals::None);
+        if (LargestResidualByFilter(scaled, filtered)) {
+            ++filteredSets;
+            EXPECT_EQ(filtered.largestAbsResidual, kept.largestAbsResidual);
+            EXPECT_EQ(filtered.largestResidual, kept.largestResidual);
+        }
 
         const int n = static_cast<int>(set.points.size());
         const int nu = n - set.order - 1;
@@ -131,6 +153,9 @@ TEST(PointEvidence, QuickRoutesGiveTheExactRoutesBits) {
             EXPECT_EQ(q.suspectedOutlier, e.suspectedOutlier) << i;
         }
     }
+    // The curves, the repeated readings and the tie cases at least; not the values beyond the
+    // double range.
+    EXPECT_GE(filteredSets, 6);
 }
 
 TEST(PointEvidence, TiesAndLeverageOneComeOutAsWorkedByHand) {
