@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/double_word.h"
+
 namespace vemtra {
 namespace {
 
@@ -22,11 +24,11 @@ constexpr long kMaxExponent = 900;
 constexpr double kRelativeBound = 0x1p-40;
 constexpr double kAbsoluteBound = 0x1p-1000;
 
-// The factor as a double, rounded; infinite or inexact only beyond the range checked above.
+// The factor as a double, rounded (a 64-bit significand may lose bits, the power of two is
+// exact): shifts stay below 1023 by the range checked in Filter.
 inline double ValueOf(const BinaryFactor& factor) {
-    const double value = factor.shift == 0
-                             ? static_cast<double>(factor.significand)
-                             : std::ldexp(static_cast<double>(factor.significand), factor.shift);
+    const double value =
+        static_cast<double>(factor.significand) * double_word::PowerOfTwo(factor.shift);
     return factor.negative ? -value : value;
 }
 
@@ -68,7 +70,7 @@ bool Filter(const ScaledPoints& points, ExactSolution& solution) {
     const std::size_t n = points.y.size();
     if (n == 0 || sgn(solution.det) <= 0) return false;
     // The values' exponents: beyond the range the estimates would overflow or lose their bound.
-    if (points.xBits > 128 || points.yBits > kMaxExponent) return false;
+    if (points.xBits > 128 || points.yBits > kMaxExponent) return false;  // shifts below these
     std::vector<double> c(solution.numerator.size()), size(c.size());
     for (std::size_t k = 0; k < c.size(); ++k) {
         if (!Coefficient(solution.numerator[k], solution.det, c[k])) return false;
