@@ -9,6 +9,7 @@
 
 #include "core/exact_rounding.h"
 #include "core/fixed_integer.h"
+#include "core/largest_eigenvalue.h"
 #include "core/platform_error.h"
 #include "core/residual_filter.h"
 
@@ -17,46 +18,6 @@ namespace {
 
 constexpr int kMaxPower = 2 * kMaxEvidenceOrder;
 constexpr mp_bitcnt_t kFloatBits = 256;
-
-// Largest eigenvalue of a symmetric matrix by cyclic Jacobi rotations.
-mpf_class LargestEigenvalue(std::vector<std::vector<mpf_class>> a) {
-    const std::size_t p = a.size();
-    const mpf_class epsilon("1e-70", kFloatBits);
-    for (int sweep = 0; sweep < 60; ++sweep) {
-        mpf_class off(0, kFloatBits), diagonal(0, kFloatBits);
-        for (std::size_t i = 0; i < p; ++i) {
-            diagonal += a[i][i] * a[i][i];
-            for (std::size_t j = i + 1; j < p; ++j) off += a[i][j] * a[i][j];
-        }
-        if (off <= epsilon * epsilon * diagonal) break;
-        for (std::size_t r = 0; r < p; ++r) {
-            for (std::size_t q = r + 1; q < p; ++q) {
-                if (a[r][q] == 0) continue;
-                mpf_class theta(0, kFloatBits), t(0, kFloatBits), c(0, kFloatBits),
-                    s(0, kFloatBits);
-                theta = (a[q][q] - a[r][r]) / (2 * a[r][q]);
-                t = 1 / (abs(theta) + sqrt(theta * theta + 1));
-                if (theta < 0) t = -t;
-                c = 1 / sqrt(t * t + 1);
-                s = t * c;
-                for (std::size_t k = 0; k < p; ++k) {  // columns r and q
-                    const mpf_class akr(a[k][r], kFloatBits), akq(a[k][q], kFloatBits);
-                    a[k][r] = c * akr - s * akq;
-                    a[k][q] = s * akr + c * akq;
-                }
-                for (std::size_t k = 0; k < p; ++k) {  // rows r and q
-                    const mpf_class ark(a[r][k], kFloatBits), aqk(a[q][k], kFloatBits);
-                    a[r][k] = c * ark - s * aqk;
-                    a[q][k] = s * ark + c * aqk;
-                }
-            }
-        }
-    }
-    mpf_class largest(a[0][0], kFloatBits);
-    for (std::size_t i = 1; i < p; ++i)
-        if (a[i][i] > largest) largest = a[i][i];
-    return largest;
-}
 
 mpf_class ScaledFloat(const mpz_class& integer, long exponent) {
     mpf_class value(integer, kFloatBits);
