@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/digit_pairs.h"
 
@@ -165,7 +166,29 @@ bool FastDigits(const Parts& parts, DecimalDigits& out) {
     return true;
 }
 
+// value / 10^k and the remainder, 1 <= k <= 19: a constant divisor for each k, so a multiply
+// and a shift instead of a division instruction (tens of cycles, thousands of numbers).
+template <int k>
+std::uint64_t DivideByPowerOfTen(std::uint64_t value, std::uint64_t& rest) {
+    constexpr std::uint64_t unit = kIntegerPowersOfTen[k];
+    rest = value % unit;
+    return value / unit;
+}
+
+using Divider = std::uint64_t (*)(std::uint64_t, std::uint64_t&);
+
+template <int... k>
+constexpr std::array<Divider, sizeof...(k)> Dividers(std::integer_sequence<int, k...>) {
+    return {&DivideByPowerOfTen<k + 1>...};
+}
+
+constexpr std::array<Divider, 19> kDividers = Dividers(std::make_integer_sequence<int, 19>{});
+
 }  // namespace
+
+std::uint64_t DividedByPowerOfTen(std::uint64_t value, int count, std::uint64_t& rest) {
+    return kDividers[static_cast<std::size_t>(count - 1)](value, rest);
+}
 
 DecimalDigits SignificantDigitsByToChars(long double value) {
     DecimalDigits out{};
@@ -219,8 +242,8 @@ Rounding DropDigits(const ScaledDecimal& s, int dropped, std::uint64_t& kept) {
         return Rounding::kDown;
     }
     const std::uint64_t unit = kIntegerPowersOfTen[dropped];
-    kept = s.whole / unit;
-    const std::uint64_t rest = s.whole % unit;
+    std::uint64_t rest = 0;
+    kept = DividedByPowerOfTen(s.whole, dropped, rest);
     const std::uint64_t half = unit / 2;
     // rest + fraction against half: the fraction below 1 only matters when rest is the half.
     if (rest != half) return rest < half ? Rounding::kDown : Rounding::kUp;

@@ -53,6 +53,10 @@ inline constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
     return table;
 }();
 
+// value / 10^count with value % 10^count in rest, for 1 <= count <= 19, by a constant divisor for
+// each count: DividedByPowerOfTen(1234567, 3, rest) gives 1234 and rest 567.
+std::uint64_t DividedByPowerOfTen(std::uint64_t value, int count, std::uint64_t& rest);
+
 // How the part of the exact value below a cut compares with half a unit of the last kept
 // place.
 enum class Rounding { kDown, kTie, kUp };

@@ -312,5 +312,22 @@ TEST(SignificantDigitsTest, MatchesExactConversionOnTiesAndBoundaries) {
     EXPECT_GT(checker.checked(), 350'000);
 }
 
+// Each power of ten's constant divisor against the division instruction, at the edges of each
+// power and across the 64-bit range.
+TEST(DividedByPowerOfTen, AgreesWithDivisionAtEveryPower) {
+    std::mt19937_64 rng(19);
+    for (int count = 1; count <= 19; ++count) {
+        const std::uint64_t unit = kIntegerPowersOfTen[static_cast<std::size_t>(count)];
+        std::vector<std::uint64_t> values = {
+            0, 1, unit - 1, unit, unit + 1, 2 * unit - 1, UINT64_MAX, UINT64_MAX - 1};
+        for (int i = 0; i < 1000; ++i) values.push_back(rng() >> (rng() % 64));
+        for (const std::uint64_t value : values) {
+            std::uint64_t rest = 0;
+            EXPECT_EQ(DividedByPowerOfTen(value, count, rest), value / unit) << value;
+            EXPECT_EQ(rest, value % unit) << value;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vemtra
