@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/evidence_text.h"
 #include "core/fit_evidence.h"
 #include "core/quiet_run.h"
 #include "largest_input.h"
@@ -17,6 +18,18 @@ void BM_EvidenceOfLargestRunAtFifthOrder(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vemtra::ComputeEvidence(run));
 }
 BENCHMARK(BM_EvidenceOfLargestRunAtFifthOrder)->Unit(benchmark::kMillisecond);
+
+// The text --evidence writes after the report, handed to a writer that only counts it.
+void BM_EvidenceTextOfLargestRun(benchmark::State& state) {
+    const vemtra::RunResult run = vemtra::RunLines(vemtra::bench::LargestInputLines(), 5, false);
+    const vemtra::FitEvidence evidence = vemtra::ComputeEvidence(run);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        vemtra::WriteEvidenceText(evidence, "\r\n",
+                                  [&](std::string_view text) { bytes += text.size(); });
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_EvidenceTextOfLargestRun)->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateOneReading(benchmark::State& state) {
     const vemtra::RunResult run = vemtra::RunLines(vemtra::bench::LargestInputLines(), 5, false);

@@ -160,38 +160,48 @@ char* WriteZero(char* out, std::chars_format format, int precision) {
     return format == std::chars_format::scientific ? WriteExponent(out, 0) : out;
 }
 
-bool FastText(long double value, std::chars_format format, int precision, std::string& text) {
+// Into out, which has room for kMaxPrecision + 32 characters; the end, or null when the library
+// must decide.
+char* FastText(char* out, long double value, std::chars_format format, int precision) {
     ScaledDecimal s;
-    if (precision < 0 || precision > kMaxPrecision || !ScaleDecimal(value, s)) return false;
-    char buffer[kMaxPrecision + 32];
-    char* out = buffer;
+    if (precision < 0 || precision > kMaxPrecision || !ScaleDecimal(value, s)) return nullptr;
     if (s.negative) *out++ = '-';
-    char* end = nullptr;
-    if (s.count == 0) {
-        end = WriteZero(out, format, precision);
-    } else if (format == std::chars_format::general) {
-        end = WriteGeneral(out, s, precision);
-    } else if (format == std::chars_format::scientific) {
+    if (s.count == 0) return WriteZero(out, format, precision);
+    if (format == std::chars_format::general) return WriteGeneral(out, s, precision);
+    if (format == std::chars_format::scientific) {
         Significant r;
-        if (RoundSignificant(s, precision + 1, r))
-            end = WriteExponent(WriteMantissa(out, r.digits, precision + 1), r.exponent);
-    } else if (format == std::chars_format::fixed) {
-        end = WriteFixed(out, s, precision);
+        if (!RoundSignificant(s, precision + 1, r)) return nullptr;
+        return WriteExponent(WriteMantissa(out, r.digits, precision + 1), r.exponent);
     }
-    if (end == nullptr) return false;
-    text.append(buffer, static_cast<std::size_t>(end - buffer));
-    return true;
+    if (format == std::chars_format::fixed) return WriteFixed(out, s, precision);
+    return nullptr;
 }
+
+constexpr std::ptrdiff_t kFastRoom = kMaxPrecision + 32;
 
 }  // namespace
 
+char* WriteToCharsText(char* first, char* last, long double value, std::chars_format format,
+                       int precision) {
+    if (last - first >= kFastRoom) {
+        if (char* end = FastText(first, value, format, precision)) return end;
+    } else {
+        char buffer[kFastRoom];
+        if (char* end = FastText(buffer, value, format, precision)) {
+            const std::ptrdiff_t length = end - buffer;
+            if (length > last - first) return nullptr;
+            std::memcpy(first, buffer, static_cast<std::size_t>(length));
+            return first + length;
+        }
+    }
+    const auto [end, ec] = std::to_chars(first, last, value, format, precision);
+    return ec == std::errc() ? end : nullptr;
+}
+
 void AppendToCharsText(std::string& text, long double value, std::chars_format format,
                        int precision) {
-    if (FastText(value, format, precision, text)) return;
     char buffer[128];
-    if (const auto [end, ec] =
-            std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-        ec == std::errc()) {
+    if (char* end = WriteToCharsText(buffer, buffer + sizeof buffer, value, format, precision)) {
         text.append(buffer, end);
         return;
     }

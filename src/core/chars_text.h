@@ -20,5 +20,9 @@ std::string ToCharsText(long double value, std::chars_format format, int precisi
 // The same text appended to text (a long table then costs no string a number).
 void AppendToCharsText(std::string& text, long double value, std::chars_format format,
                        int precision);
+// The same text written into [first, last): its end, or null (and nothing meaningful written)
+// when it does not fit.
+char* WriteToCharsText(char* first, char* last, long double value, std::chars_format format,
+                       int precision);
 
 }  // namespace vemtra

@@ -2,6 +2,8 @@
 #include "core/evidence_text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "core/number_format.h"
@@ -106,6 +108,92 @@ std::string OutlierList(const FitEvidence& evidence) {
     return (count == 1 ? "line " : "lines ") + list;
 }
 
+// Room for a point row of everyday numbers: the columns' widths and the outlier mark, with
+// each number at its longest general or scientific form.
+constexpr std::size_t kPointRowRoom = 256;
+
+// Builds a row in a small buffer, each field written in place: thousands of rows cost no
+// string a number. Every write fails (null) once the buffer would overflow.
+class RowWriter {
+  public:
+    RowWriter(char* first, char* last) : out_(first), last_(last) {}
+    char* End() const { return out_; }
+
+    // A right-aligned field: at least one blank before it, more up to width.
+    template <typename Write>
+    void Right(std::size_t width, Write write) {
+        if (out_ == nullptr) return;
+        char field[kPointRowRoom];
+        char* end = write(field, field + sizeof field);
+        if (end == nullptr) {
+            out_ = nullptr;
+            return;
+        }
+        const auto length = static_cast<std::size_t>(end - field);
+        Put(' ', length < width ? width - length : 1);
+        Copy(field, length);
+    }
+    // A left-aligned field: at least one blank after it.
+    void Left(std::string_view text, std::size_t width) {
+        if (out_ == nullptr) return;
+        Copy(text.data(), text.size());
+        Put(' ', text.size() < width ? width - text.size() : 1);
+    }
+    void Text(std::string_view text) {
+        if (out_ != nullptr) Copy(text.data(), text.size());
+    }
+
+  private:
+    void Put(char c, std::size_t count) {
+        if (out_ == nullptr || static_cast<std::size_t>(last_ - out_) < count) {
+            out_ = nullptr;
+            return;
+        }
+        std::memset(out_, c, count);
+        out_ += count;
+    }
+    void Copy(const char* text, std::size_t count) {
+        if (out_ == nullptr || static_cast<std::size_t>(last_ - out_) < count) {
+            out_ = nullptr;
+            return;
+        }
+        std::memcpy(out_, text, count);
+        out_ += count;
+    }
+    char* out_;
+    char* last_;
+};
+
+// The point's row of the table, or null when it does not fit (then the caller builds it in a
+// growing text, to the same characters).
+char* WritePointRow(const PointEvidence& point, char* first, char* last) {
+    RowWriter row(first, last);
+    char number[16];
+    const auto lineEnd = std::to_chars(number, number + sizeof number, point.line).ptr;
+    row.Left(std::string_view(number, static_cast<std::size_t>(lineEnd - number)), 7);
+    auto significant = [](long double value) {
+        return [value](char* f, char* l) { return WriteSignificantText(f, l, value, 10); };
+    };
+    auto dash = [](char* f, char* l) { return f < l ? (*f = '-', f + 1) : nullptr; };
+    row.Right(16, significant(point.x));
+    row.Right(16, significant(point.y));
+    row.Right(18, significant(point.calculated));
+    row.Right(16, significant(point.difference));
+    if (point.standardized)
+        row.Right(
+            14, [&](char* f, char* l) { return WriteDecimalsText(f, l, *point.standardized, 3); });
+    else
+        row.Right(14, dash);
+    if (point.curveUncertainty)
+        row.Right(15, [&](char* f, char* l) {
+            return WriteScientificText(f, l, *point.curveUncertainty, 6);
+        });
+    else
+        row.Right(15, dash);
+    if (point.suspectedOutlier) row.Text("  outlier?");
+    return row.End();
+}
+
 void WriteEvidence(const FitEvidence& evidence, LineSink& sink) {
     const FitStatistics& st = evidence.statistics;
     sink.Add("Fit evidence: order " + std::to_string(evidence.order) +
@@ -175,17 +263,22 @@ void WriteEvidence(const FitEvidence& evidence, LineSink& sink) {
     sink.Add(Pad("Line", 7) + Pad("x", 16, true) + Pad("Reference", 16, true) +
              Pad("Calculated", 18, true) + Pad("Difference", 16, true) +
              Pad("Standardized", 14, true) + Pad("u(curve)", 15, true));
-    // Each number formatted into one scratch text, then padded into the row: thousands of rows
-    // cost no string a number.
     std::string row, field;
-    auto column = [&](std::size_t width, auto format) {
-        field.clear();
-        format(field);
-        AppendPadded(row, field, width, true);
-    };
     for (const PointEvidence& point : evidence.points) {
+        char line[kPointRowRoom];
+        if (char* end = WritePointRow(point, line, line + sizeof line)) {
+            sink.Add(std::string_view(line, static_cast<std::size_t>(end - line)));
+            continue;
+        }
+        // A number too long for the buffer (the plain form of a huge value): the same row in
+        // a growing text.
         row.clear();
         AppendPadded(row, std::to_string(point.line), 7, false);
+        auto column = [&](std::size_t width, auto format) {
+            field.clear();
+            format(field);
+            AppendPadded(row, field, width, true);
+        };
         column(16, [&](std::string& f) { AppendSignificantText(f, point.x, 10); });
         column(16, [&](std::string& f) { AppendSignificantText(f, point.y, 10); });
         column(18, [&](std::string& f) { AppendSignificantText(f, point.calculated, 10); });

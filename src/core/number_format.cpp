@@ -39,6 +39,18 @@ void AppendDecimalsText(std::string& text, long double value, int decimals) {
     AppendToCharsText(text, value, std::chars_format::fixed, decimals);
 }
 
+char* WriteSignificantText(char* first, char* last, long double value, int digits) {
+    return WriteToCharsText(first, last, value, std::chars_format::general, digits);
+}
+
+char* WriteScientificText(char* first, char* last, long double value, int decimals) {
+    return WriteToCharsText(first, last, value, std::chars_format::scientific, decimals);
+}
+
+char* WriteDecimalsText(char* first, char* last, long double value, int decimals) {
+    return WriteToCharsText(first, last, value, std::chars_format::fixed, decimals);
+}
+
 std::string Exponent21(long double value) {
     return ScientificText(value, 20);
 }

@@ -36,6 +36,11 @@ std::string DecimalsText(long double value, int decimals);
 void AppendSignificantText(std::string& text, long double value, int digits);
 void AppendScientificText(std::string& text, long double value, int decimals);
 void AppendDecimalsText(std::string& text, long double value, int decimals);
+// And written into [first, last): the end, or null when the text does not fit (a row built in
+// a small buffer then takes the appending form instead).
+char* WriteSignificantText(char* first, char* last, long double value, int digits);
+char* WriteScientificText(char* first, char* last, long double value, int decimals);
+char* WriteDecimalsText(char* first, char* last, long double value, int decimals);
 
 // 21 significant digits: enough for an 80-bit value to read back exactly.
 std::string Exponent21(long double value);

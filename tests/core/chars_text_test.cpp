@@ -254,5 +254,33 @@ TEST(ToCharsText, RandomBitPatternsInRandomForms) {
     }
 }
 
+// Written into a buffer of every size from none to ample: the library's text where it fits,
+// null where the library reports no room.
+TEST(ToCharsText, IntoBuffersOfEverySize) {
+    const long double values[] = {
+        0.0L,           -0.0L,       1234.5678L,
+        -0.0123456789L, 6.02e23L,    1e300L,
+        -1e-300L,       0x1p63L + 1, std::numeric_limits<long double>::infinity()};
+    for (const long double value : values)
+        for (const Form& form : kForms) {
+            char expected[5000];
+            const auto library = std::to_chars(expected, expected + sizeof expected, value,
+                                               form.format, form.precision);
+            ASSERT_EQ(library.ec, std::errc());
+            const auto length = static_cast<std::size_t>(library.ptr - expected);
+            for (std::size_t room = 0; room <= length + 100; ++room) {
+                std::string buffer(room, '#');
+                char* end = WriteToCharsText(buffer.data(), buffer.data() + room, value,
+                                             form.format, form.precision);
+                if (room < length) {
+                    EXPECT_EQ(end, nullptr) << room;
+                } else {
+                    ASSERT_NE(end, nullptr) << room;
+                    EXPECT_EQ(std::string(buffer.data(), end), std::string(expected, length));
+                }
+            }
+        }
+}
+
 }  // namespace
 }  // namespace vemtra
