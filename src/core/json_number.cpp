@@ -11,6 +11,7 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -268,6 +269,14 @@ char* JsonNumberChars(char* first, double value) {
     if (value == 0) {
         std::memcpy(first, "0.0", 3);
         return first + 3;
+    }
+    // A whole number below 10^15 (raw readings often are): within its rounding interval, half
+    // an ulp of at most 1/16 wide, no other decimal of as few digits lies, so Grisu2's digits are
+    // its own, written plainly with ".0".
+    if (value < 1e15 && value == std::floor(value)) {
+        const auto end = std::to_chars(first, first + 16, static_cast<std::uint64_t>(value)).ptr;
+        std::memcpy(end, ".0", 2);
+        return end + 2;
     }
     Decimal d{};
     Grisu2(d, value);

@@ -174,5 +174,23 @@ TEST(JsonNumberTest, MatchesTheLibraryAtBoundaries) {
     EXPECT_EQ(Differences({0.0, -0.0}), "");
 }
 
+// Whole numbers take a route of their own below 10^15: every one up to a million, random ones of
+// every length up to 10^15 and either side of it, and the neighbours of each (not whole).
+TEST(JsonNumberTest, MatchesTheLibraryOnWholeNumbers) {
+    std::vector<double> values;
+    for (int k = 0; k <= 1000000; ++k) values.push_back(k);
+    std::mt19937_64 rng(15);
+    for (int i = 0; i < 200000; ++i) {
+        const auto digits = static_cast<int>(rng() % 17);
+        values.push_back(
+            static_cast<double>(rng() % static_cast<std::uint64_t>(std::pow(10.0, digits) + 1)));
+    }
+    for (const double v : {1e15, 1e15 - 1, 1e15 - 0.5, 1e15 - 0.125, 999999999999999.0, 1e14})
+        values.push_back(v);
+    EXPECT_EQ(Differences(values), "");
+    EXPECT_EQ(
+        Differences(WithNeighbours(std::vector<double>(values.end() - 2006, values.end()), 2)), "");
+}
+
 }  // namespace
 }  // namespace vemtra
