@@ -160,9 +160,37 @@ char* WriteZero(char* out, std::chars_format format, int precision) {
     return format == std::chars_format::scientific ? WriteExponent(out, 0) : out;
 }
 
+// A whole number of at most `precision` digits (raw readings often are), in %g form: its digits
+// alone, with the sign (also of zero). Read from the x87 format itself: a value is whole when
+// no set bit of its 64-bit significand lies below the units. Null for anything else.
+char* WholeGeneral(char* out, long double value, int precision) {
+    if (precision < 1 || precision > 19) return nullptr;
+    std::uint64_t significand = 0;
+    std::uint16_t signExponent = 0;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
+                sizeof signExponent);
+    std::uint64_t whole = 0;
+    if (significand != 0) {
+        const int exponent = (signExponent & 0x7FFF) - 16383;  // of the leading bit
+        if ((significand >> 63) == 0 || exponent < 0 || exponent > 63) return nullptr;
+        const int fraction = 63 - exponent;  // bits below the units
+        if (fraction > 0 && (significand & ((std::uint64_t{1} << fraction) - 1)) != 0)
+            return nullptr;
+        whole = significand >> fraction;
+        if (whole >= kIntegerPowersOfTen[static_cast<std::size_t>(precision)]) return nullptr;
+    } else if ((signExponent & 0x7FFF) != 0) {
+        return nullptr;  // not a zero: an infinity, a NaN or a pseudo-denormal
+    }
+    if ((signExponent & 0x8000) != 0) *out++ = '-';
+    return std::to_chars(out, out + 20, whole).ptr;
+}
+
 // Into out, which has room for kMaxPrecision + 32 characters; the end, or null when the library
 // must decide.
 char* FastText(char* out, long double value, std::chars_format format, int precision) {
+    if (format == std::chars_format::general)
+        if (char* end = WholeGeneral(out, value, precision)) return end;
     ScaledDecimal s;
     if (precision < 0 || precision > kMaxPrecision || !ScaleDecimal(value, s)) return nullptr;
     if (s.negative) *out++ = '-';

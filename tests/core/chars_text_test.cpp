@@ -282,5 +282,23 @@ TEST(ToCharsText, IntoBuffersOfEverySize) {
         }
 }
 
+// Whole numbers take a route of their own in the general form: up to ten thousand, random ones of
+// every length to beyond 2^64, and each with its neighbours (no longer whole), at every precision.
+TEST(ToCharsText, WholeNumbersAtEveryPrecision) {
+    for (int k = 0; k <= 10000; ++k) {
+        ExpectSameTextAtEveryPrecision(k);
+        ExpectSameTextAtEveryPrecision(-k);
+    }
+    ExpectSameTextAtEveryPrecision(-0.0L);
+    std::mt19937_64 rng(64);
+    for (int i = 0; i < 3000; ++i) {
+        const long double whole =
+            std::ldexp(static_cast<long double>(rng()), -static_cast<int>(rng() % 64));
+        ExpectSameTextAround(std::trunc(whole));
+    }
+    for (int k = 0; k <= 66; ++k) ExpectSameTextAround(std::ldexp(1.0L, k));
+    for (int k = 1; k <= 20; ++k) ExpectSameTextAround(std::pow(10.0L, k));
+}
+
 }  // namespace
 }  // namespace vemtra
