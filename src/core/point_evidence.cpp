@@ -292,25 +292,28 @@ class QuickRoute {
 
   private:
     // value / det * 2^exponent with value's sign, or the other one when negate (det > 0),
-    // written straight into the record.
-    bool Quotient(const FixedInteger& value, long exponent, bool negate,
-                  long double& result) const {
+    // written straight into the record; value's approximation (value ~ it * 2^scale) is kept
+    // for the caller.
+    bool Quotient(const FixedInteger& value, long exponent, bool negate, long double& result,
+                  DoubleWord& approximation, long& scale) const {
         if (value.IsZero()) {
             result = negate ? -0.0L : 0.0L;
             return true;
         }
-        long scale = 0;
-        const DoubleWord a = Approximate(value, scale);
-        return RoundToExtended(Multiply(a, inverseDet_), scale + inverseDetScale_ + exponent,
-                               result, value.IsNegative() != negate);
+        approximation = Approximate(value, scale);
+        return RoundToExtended(Multiply(approximation, inverseDet_),
+                               scale + inverseDetScale_ + exponent, result,
+                               value.IsNegative() != negate);
     }
 
     // The same numbers as ExactPoint, or false (and a record to make again).
     bool Quick(const FixedInteger& v, const FixedInteger& r, const FixedInteger& h,
                PointEvidence& point) const {
         // difference = calculated - reference = -r / det.
-        if (!Quotient(v, c_.ey, false, point.calculated) ||
-            !Quotient(r, c_.ey, true, point.difference))
+        DoubleWord leadingV, leadingR;
+        long vScale = 0, rScale = 0;
+        if (!Quotient(v, c_.ey, false, point.calculated, leadingV, vScale) ||
+            !Quotient(r, c_.ey, true, point.difference, leadingR, rScale))
             return false;
         if (!c_.scatter) return true;
         if (h.IsNegative()) return false;
@@ -328,8 +331,7 @@ class QuickRoute {
         if (rest.IsNegative() || r.IsZero()) return false;
         // u = R^2 det / (rssNum rest) = e^2 / (RSS (1 - h)): internal^2 = nu u, external^2 =
         // (nu - 1) u / (1 - u).
-        long rScale = 0, restScale = 0;
-        const DoubleWord leadingR = Approximate(r, rScale);
+        long restScale = 0;  // leadingR and rScale from the difference above (r is not 0)
         const DoubleWord u = Divide(Multiply(Multiply(leadingR, leadingR), detOverRss_),
                                     Approximate(rest, restScale));
         const long scale = 2 * rScale + detOverRssScale_ - restScale;
