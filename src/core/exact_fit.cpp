@@ -38,16 +38,16 @@ struct BinaryParts {
 
 // Read from the x87 format itself (64-bit significand with its leading bit, then sign and
 // 15-bit biased exponent): thousands of values cost no frexp/ldexp each.
-BinaryParts PartsOf(long double value) {
-    if (!std::isfinite(value)) throw PlatformError(kInvalidFloatingPointOperation);
+inline BinaryParts PartsOf(long double value) {
     BinaryParts parts;
     std::uint64_t significand = 0;
     std::uint16_t signExponent = 0;
     std::memcpy(&significand, &value, sizeof significand);
     std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
                 sizeof signExponent);
-    if (significand == 0) return parts;
     const long biased = signExponent & 0x7FFF;
+    if (biased == 0x7FFF) RaiseNotFinite();  // an infinity or a NaN
+    if (significand == 0) return parts;
     // The weight of the significand's last bit; denormals share the lowest exponent.
     const long last = (biased == 0 ? 1 : biased) - 16383 - 63;
     const int zeros = __builtin_ctzll(significand);

@@ -151,28 +151,8 @@ inline void AddWords(Word* words, const Word* other, Width width) {
 
 }  // namespace
 
-BinaryFactor FactorOf(long double value, long common) {
-    if (!std::isfinite(value)) throw PlatformError(kInvalidFloatingPointOperation);
-    // The x87 format: a 64-bit significand with its leading bit, then sign and 15-bit exponent.
-    std::uint64_t significand = 0;
-    std::uint16_t signExponent = 0;
-    std::memcpy(&significand, &value, sizeof significand);
-    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
-                sizeof signExponent);
-    BinaryFactor factor;
-    if (significand == 0) return factor;
-    const long biased = signExponent & 0x7FFF;
-    const long last = (biased == 0 ? 1 : biased) - 16383 - 63;  // weight of the last bit
-    const int zeros = __builtin_ctzll(significand);
-    factor.significand = significand >> zeros;
-    factor.shift = static_cast<int>(last + zeros - common);
-    factor.negative = (signExponent & 0x8000) != 0;
-    // A value that fits one word is taken whole: no shift in each multiplication.
-    if (factor.shift < 64 && factor.shift + 64 - __builtin_clzll(factor.significand) <= 64) {
-        factor.significand <<= factor.shift;
-        factor.shift = 0;
-    }
-    return factor;
+void RaiseNotFinite() {
+    throw PlatformError(kInvalidFloatingPointOperation);
 }
 
 bool FactorOf(const mpz_class& value, BinaryFactor& factor) {

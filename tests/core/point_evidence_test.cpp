@@ -9,11 +9,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/outlier_rule.h"
+#include "core/platform_error.h"
 #include "core/residual_filter.h"
 
 namespace vemtra {
@@ -215,6 +217,18 @@ TEST(ScalePoints, DistinctRawdataAndRangeInOrderOrNot) {
         if (c.max == 0) {
             EXPECT_EQ(std::signbit(scaled.xMax), c.maxNegative);
         }
+    }
+}
+
+// A value that is not finite (a run never passes one, but the routines stand alone) is the
+// platform's invalid operation, wherever it stands, and never a number.
+TEST(ScalePoints, ValuesThatAreNotFiniteAreInvalidOperations) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    for (const auto& [x, y] : std::vector<std::pair<long double, long double>>{
+             {inf, 1}, {-inf, 1}, {nan, 1}, {1, inf}, {1, -nan}}) {
+        EXPECT_THROW(ScalePoints(Points({{0, 0}, {x, y}, {2, 2}})), PlatformError);
+        EXPECT_THROW(FactorOf(std::isfinite(x) ? y : x, 0), PlatformError);
     }
 }
 
