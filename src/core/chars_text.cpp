@@ -10,6 +10,7 @@
 
 #include "core/decimal_digits.h"
 #include "core/digit_pairs.h"
+#include "core/extended_bits.h"
 
 namespace vemtra {
 namespace {
@@ -165,24 +166,20 @@ char* WriteZero(char* out, std::chars_format format, int precision) {
 // no set bit of its 64-bit significand lies below the units. Null for anything else.
 char* WholeGeneral(char* out, long double value, int precision) {
     if (precision < 1 || precision > 19) return nullptr;
-    std::uint64_t significand = 0;
-    std::uint16_t signExponent = 0;
-    std::memcpy(&significand, &value, sizeof significand);
-    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
-                sizeof signExponent);
+    const ExtendedBits bits = ExtendedBitsOf(value);
     std::uint64_t whole = 0;
-    if (significand != 0) {
-        const int exponent = (signExponent & 0x7FFF) - 16383;  // of the leading bit
-        if ((significand >> 63) == 0 || exponent < 0 || exponent > 63) return nullptr;
+    if (bits.significand != 0) {
+        const int exponent = bits.biased - 16383;  // of the leading bit
+        if ((bits.significand >> 63) == 0 || exponent < 0 || exponent > 63) return nullptr;
         const int fraction = 63 - exponent;  // bits below the units
-        if (fraction > 0 && (significand & ((std::uint64_t{1} << fraction) - 1)) != 0)
+        if (fraction > 0 && (bits.significand & ((std::uint64_t{1} << fraction) - 1)) != 0)
             return nullptr;
-        whole = significand >> fraction;
+        whole = bits.significand >> fraction;
         if (whole >= kIntegerPowersOfTen[static_cast<std::size_t>(precision)]) return nullptr;
-    } else if ((signExponent & 0x7FFF) != 0) {
+    } else if (bits.biased != 0) {
         return nullptr;  // not a zero: an infinity, a NaN or a pseudo-denormal
     }
-    if ((signExponent & 0x8000) != 0) *out++ = '-';
+    if (bits.negative) *out++ = '-';
     return std::to_chars(out, out + 20, whole).ptr;
 }
 

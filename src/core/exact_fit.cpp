@@ -40,13 +40,10 @@ struct BinaryParts {
 // 15-bit biased exponent): thousands of values cost no frexp/ldexp each.
 inline BinaryParts PartsOf(long double value) {
     BinaryParts parts;
-    std::uint64_t significand = 0;
-    std::uint16_t signExponent = 0;
-    std::memcpy(&significand, &value, sizeof significand);
-    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
-                sizeof signExponent);
-    const long biased = signExponent & 0x7FFF;
-    if (biased == 0x7FFF) RaiseNotFinite();  // an infinity or a NaN
+    const ExtendedBits bits = ExtendedBitsOf(value);
+    if (bits.biased == kExtendedNotFinite) RaiseNotFinite();
+    const std::uint64_t significand = bits.significand;
+    const long biased = bits.biased;
     if (significand == 0) return parts;
     // The weight of the significand's last bit; denormals share the lowest exponent.
     const long last = (biased == 0 ? 1 : biased) - 16383 - 63;
@@ -54,7 +51,7 @@ inline BinaryParts PartsOf(long double value) {
     parts.significand = significand >> zeros;
     parts.lowest = last + zeros;
     parts.top = last + 64 - __builtin_clzll(significand);
-    parts.negative = (signExponent & 0x8000) != 0;
+    parts.negative = bits.negative;
     return parts;
 }
 

@@ -12,8 +12,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "core/extended_bits.h"
 
 namespace vemtra {
 
@@ -37,22 +38,17 @@ struct BinaryFactor {
 // bit (ScalePoints's ex or ey). Throws PlatformError for a value that is not finite. Inline:
 // thousands of points take it twice each.
 inline BinaryFactor FactorOf(long double value, long common) {
-    // The x87 format: a 64-bit significand with its leading bit, then sign and 15-bit exponent
-    // (all ones for infinities and NaNs).
-    std::uint64_t significand = 0;
-    std::uint16_t signExponent = 0;
-    std::memcpy(&significand, &value, sizeof significand);
-    std::memcpy(&signExponent, reinterpret_cast<const char*>(&value) + sizeof significand,
-                sizeof signExponent);
-    const long biased = signExponent & 0x7FFF;
-    if (biased == 0x7FFF) RaiseNotFinite();
+    const ExtendedBits bits = ExtendedBitsOf(value);
+    if (bits.biased == kExtendedNotFinite) RaiseNotFinite();
+    const std::uint64_t significand = bits.significand;
+    const long biased = bits.biased;
     BinaryFactor factor;
     if (significand == 0) return factor;
     const long last = (biased == 0 ? 1 : biased) - 16383 - 63;  // weight of the last bit
     const int zeros = __builtin_ctzll(significand);
     factor.significand = significand >> zeros;
     factor.shift = static_cast<int>(last + zeros - common);
-    factor.negative = (signExponent & 0x8000) != 0;
+    factor.negative = bits.negative;
     // A value that fits one word is taken whole: no shift in each multiplication.
     if (factor.shift < 64 && factor.shift + 64 - __builtin_clzll(factor.significand) <= 64) {
         factor.significand <<= factor.shift;

@@ -66,8 +66,9 @@ mpf_class LargestEigenvalue(const std::vector<std::vector<mpf_class>>& matrix) {
         for (std::size_t r = 0; r < p; ++r) {
             for (std::size_t q = r + 1; q < p; ++q) {
                 if (mpf_sgn(w.At(r, q)) == 0) continue;
-                // theta = (a_qq - a_rr) / (2 a_rq), t = sign(theta) / (|theta| + sqrt(theta^2 +
-                // 1)), c = 1 / sqrt(t^2 + 1), s = t c.
+                // theta = (a_qq - a_rr) / (2 a_rq),
+                // t = sign(theta) / (|theta| + sqrt(theta^2 + 1)),
+                // c = 1 / sqrt(t^2 + 1), s = t c.
                 mpf_mul_ui(term, w.At(r, q), 2);
                 mpf_sub(theta, w.At(q, q), w.At(r, r));
                 mpf_div(theta, theta, term);
@@ -83,27 +84,19 @@ mpf_class LargestEigenvalue(const std::vector<std::vector<mpf_class>>& matrix) {
                 mpf_sqrt(term, term);
                 mpf_ui_div(c, 1, term);
                 mpf_mul(s, t, c);
-                // Columns r and q, then rows r and q.
-                for (std::size_t k = 0; k < p; ++k) {
-                    mpf_set(first, w.At(k, r));
-                    mpf_set(second, w.At(k, q));
+                // Columns r and q, then rows r and q: (x, y) becomes (c x - s y, s x + c y).
+                auto rotate = [&](mpf_ptr x, mpf_ptr y) {
+                    mpf_set(first, x);
+                    mpf_set(second, y);
                     mpf_mul(term, s, second);
-                    mpf_mul(w.At(k, r), c, first);
-                    mpf_sub(w.At(k, r), w.At(k, r), term);
+                    mpf_mul(x, c, first);
+                    mpf_sub(x, x, term);
                     mpf_mul(term, c, second);
-                    mpf_mul(w.At(k, q), s, first);
-                    mpf_add(w.At(k, q), w.At(k, q), term);
-                }
-                for (std::size_t k = 0; k < p; ++k) {
-                    mpf_set(first, w.At(r, k));
-                    mpf_set(second, w.At(q, k));
-                    mpf_mul(term, s, second);
-                    mpf_mul(w.At(r, k), c, first);
-                    mpf_sub(w.At(r, k), w.At(r, k), term);
-                    mpf_mul(term, c, second);
-                    mpf_mul(w.At(q, k), s, first);
-                    mpf_add(w.At(q, k), w.At(q, k), term);
-                }
+                    mpf_mul(y, s, first);
+                    mpf_add(y, y, term);
+                };
+                for (std::size_t k = 0; k < p; ++k) rotate(w.At(k, r), w.At(k, q));
+                for (std::size_t k = 0; k < p; ++k) rotate(w.At(r, k), w.At(q, k));
             }
         }
     }
