@@ -1,20 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/double_word.h"
 
+#include "core/extended_bits.h"
+
 namespace vemtra {
 namespace {
 
 constexpr long kExtendedBias = 16383;
 constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;  // a double's stored bits
-
-// The x87 format written in place: the 64-bit significand with its leading bit, then the
-// biased exponent. Not through a register: a load of the two stores would stall on them.
-void SetExtended(long double& value, std::uint64_t significand, long biased, bool negative) {
-    const auto exponent = static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0));
-    auto* bytes = reinterpret_cast<unsigned char*>(&value);
-    std::memcpy(bytes, &significand, sizeof significand);
-    std::memcpy(bytes + sizeof significand, &exponent, sizeof exponent);
-}
 
 }  // namespace
 
@@ -53,7 +46,7 @@ bool RoundToExtended(const DoubleWord& a, long scale, long double& result, bool 
     }
     leading += scale;
     if (leading < -16300 || leading > 16300) return false;
-    SetExtended(result, significand, leading + kExtendedBias, negative);
+    SetExtendedBits(result, significand, leading + kExtendedBias, negative);
     return true;
 }
 

@@ -26,4 +26,14 @@ inline ExtendedBits ExtendedBitsOf(long double value) {
     return {significand, signExponent & 0x7FFF, (signExponent & 0x8000) != 0};
 }
 
+// The value of those fields, written in place: the significand with its leading bit, then the
+// biased exponent with the sign. Not through a register: a load of the two stores would stall.
+inline void SetExtendedBits(long double& value, std::uint64_t significand, long biased,
+                            bool negative) {
+    const auto exponent = static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0));
+    auto* bytes = reinterpret_cast<unsigned char*>(&value);
+    std::memcpy(bytes, &significand, sizeof significand);
+    std::memcpy(bytes + sizeof significand, &exponent, sizeof exponent);
+}
+
 }  // namespace vemtra

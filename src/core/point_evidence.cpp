@@ -7,6 +7,7 @@
 #include "core/double_word.h"
 #include "core/exact_rounding.h"
 #include "core/fixed_integer.h"
+#include "core/integer_quotient.h"
 #include "core/outlier_rule.h"
 
 namespace vemtra {
@@ -226,10 +227,9 @@ class QuickRoute {
             numerator_.emplace_back(wordsV_).Assign(n / f_);
         for (const mpz_class& m : c_.g) g_.emplace_back(wordsH).Assign(m / fH_);
 
-        // The constants of the roundings as double words and powers of two.
-        long scale = 0;
-        inverseDet_ = Divide({1.0, 0.0}, Approximate(detV, scale));  // v' / det' = v / det
-        inverseDetScale_ = -scale;
+        // The constants of the roundings: det's reciprocal in 128 bits, the rest as double
+        // words and powers of two.
+        reciprocalDet_ = ReciprocalOf(detV);  // v' / det' = v / det
         if (!c_.scatter) return true;
         // u_c^2 = rssNum H / (nu det^3) = (rssNum fH / (nu det^3)) h'.
         long numeratorScale = 0, detScale = 0;
@@ -292,28 +292,27 @@ class QuickRoute {
 
   private:
     // value / det * 2^exponent with value's sign, or the other one when negate (det > 0),
-    // written straight into the record; value's approximation (value ~ it * 2^scale) is kept
-    // for the caller.
+    // written straight into the record; value's leading bits and bit length are kept for the
+    // caller.
     bool Quotient(const FixedInteger& value, long exponent, bool negate, long double& result,
-                  DoubleWord& approximation, long& scale) const {
+                  Uint128& leading, long& bits) const {
         if (value.IsZero()) {
             result = negate ? -0.0L : 0.0L;
             return true;
         }
-        approximation = Approximate(value, scale);
-        return RoundToExtended(Multiply(approximation, inverseDet_),
-                               scale + inverseDetScale_ + exponent, result,
-                               value.IsNegative() != negate);
+        bits = value.LeadingBits(leading);
+        return RoundQuotientToExtended(leading, bits, reciprocalDet_, exponent, result,
+                                       value.IsNegative() != negate);
     }
 
     // The same numbers as ExactPoint, or false (and a record to make again).
     bool Quick(const FixedInteger& v, const FixedInteger& r, const FixedInteger& h,
                PointEvidence& point) const {
         // difference = calculated - reference = -r / det.
-        DoubleWord leadingV, leadingR;
-        long vScale = 0, rScale = 0;
-        if (!Quotient(v, c_.ey, false, point.calculated, leadingV, vScale) ||
-            !Quotient(r, c_.ey, true, point.difference, leadingR, rScale))
+        Uint128 vLeading = 0, rLeading = 0;
+        long vBits = 0, rBits = 0;
+        if (!Quotient(v, c_.ey, false, point.calculated, vLeading, vBits) ||
+            !Quotient(r, c_.ey, true, point.difference, rLeading, rBits))
             return false;
         if (!c_.scatter) return true;
         if (h.IsNegative()) return false;
@@ -331,7 +330,10 @@ class QuickRoute {
         if (rest.IsNegative() || r.IsZero()) return false;
         // u = R^2 det / (rssNum rest) = e^2 / (RSS (1 - h)): internal^2 = nu u, external^2 =
         // (nu - 1) u / (1 - u).
-        long restScale = 0;  // leadingR and rScale from the difference above (r is not 0)
+        // r's leading bits from the difference above (r is not 0): r ~ leadingR * 2^rScale.
+        const DoubleWord leadingR = FromLeading(rLeading);
+        const long rScale = rBits - 1;
+        long restScale = 0;
         const DoubleWord u = Divide(Multiply(Multiply(leadingR, leadingR), detOverRss_),
                                     Approximate(rest, restScale));
         const long scale = 2 * rScale + detOverRssScale_ - restScale;
@@ -359,8 +361,9 @@ class QuickRoute {
     int wordsV_ = 0;            // for v', det' Y and r'
     FixedInteger detV_, detH_;  // det / f and det / fH
     std::vector<FixedInteger> numerator_, g_;
-    DoubleWord inverseDet_, curve_, detOverRss_;
-    long inverseDetScale_ = 0, curveScale_ = 0, detOverRssScale_ = 0;
+    IntegerReciprocal reciprocalDet_;
+    DoubleWord curve_, detOverRss_;
+    long curveScale_ = 0, detOverRssScale_ = 0;
 };
 
 }  // namespace
