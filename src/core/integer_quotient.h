@@ -16,8 +16,8 @@
 
 namespace vemtra {
 
-// k = floor((2^(bits + 127) - 1) / d) for d > 0 of `bits` bits: 2^127 < k < 2^128 (d a power of
-// two included), 1/d = k 2^-(bits + 127) less a relative 2^-127 at most.
+// k = floor((2^(bits + 127) - 1) / d) for d > 0 of `bits` bits: 2^127 <= k < 2^128 (d a power
+// of two included), and k 2^-(bits + 127) lies below 1/d by less than a relative 2^-126.
 struct IntegerReciprocal {
     Uint128 k = 0;
     long bits = 0;

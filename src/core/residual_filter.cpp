@@ -18,7 +18,7 @@ constexpr std::size_t kMaxCandidates = 32;
 constexpr long kMaxExponent = 900;
 
 // Twice the error bound of the evaluation below, relative to sum |c_k X^k| + |Y| + |e|: the
-// coefficients carry a relative error below 2^-51 (two 53-bit truncations and a division),
+// coefficients carry a relative error below 2^-50 (two 53-bit truncations and a division),
 // X and Y one of 2^-53 from their conversion (X^5 then 5 of them), Horner's rule at most 12
 // roundings of 2^-53 each. 2^-40 leaves a wide margin.
 constexpr double kRelativeBound = 0x1p-40;
