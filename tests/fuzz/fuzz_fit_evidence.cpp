@@ -7,13 +7,17 @@
 // lists ascending orders with p-values in [0, 1] and recommends one of them; and a reading at a
 // fitted point gives a prediction uncertainty of at least s. And the quick routes (fixed-width
 // integers, double-word roundings) give the exact GMP routes' bits: the sums, the largest
-// residual and every point's record.
+// residual and every point's record. The evidence text's point table holds a row for each point,
+// its fields reading back as the record's values to the places printed.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/evidence_text.h"
 #include "core/fit_evidence.h"
 #include "core/outlier_rule.h"
 #include "core/platform_error.h"
@@ -83,6 +87,61 @@ void CompareRoutes(const vemtra::RunResult& run, const std::string& context) {
     FUZZ_CHECK(quick.size() == exact.size(), context + " point count");
 }
 
+// A field of the table read back, or false for a text that is no number.
+bool ReadBack(const std::string& text, long double& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool Near(long double printed, long double value, long double relative, long double absolute) {
+    return std::fabs(printed - value) <= relative * std::fabs(value) + absolute;
+}
+
+// A field of the table against its value: read back where the value is an ordinary number
+// or zero (denormals read back as out of range; infinities and NaNs are not compared).
+bool Shows(const std::string& text, long double value, long double relative, long double absolute) {
+    if (!std::isnormal(value) && value != 0) return !text.empty();
+    long double printed = 0;
+    return ReadBack(text, printed) && Near(printed, value, relative, absolute);
+}
+
+// Every point's row: its line, then x, reference, calculated, difference at 10 significant digits,
+// the standardized residual at 3 decimals and u(curve) at 7 digits (or "-"), the mark last.
+void CheckPointTable(const vemtra::FitEvidence& evidence, const std::string& context) {
+    std::string written;
+    vemtra::WriteEvidenceText(evidence, "\n", [&](std::string_view text) { written += text; });
+    std::string joined;
+    for (const std::string& line : vemtra::EvidenceLines(evidence)) joined += line + "\n";
+    FUZZ_CHECK(written == joined, context + " the written text and the lines differ");
+    std::istringstream rows(written);
+    std::string row;
+    while (std::getline(rows, row) && row.rfind("Line ", 0) != 0) {
+    }
+    for (const vemtra::PointEvidence& p : evidence.points) {
+        FUZZ_CHECK(static_cast<bool>(std::getline(rows, row)), context + " rows missing");
+        std::istringstream fields(row);
+        std::vector<std::string> f;
+        for (std::string field; fields >> field;) f.push_back(field);
+        const std::string at = " row of line " + std::to_string(p.line) + ": " + row;
+        FUZZ_CHECK(f.size() == (p.suspectedOutlier ? 8u : 7u), context + " fields" + at);
+        FUZZ_CHECK(f[0] == std::to_string(p.line), context + " line" + at);
+        const long double values[] = {p.x, p.y, p.calculated, p.difference};
+        for (int k = 0; k < 4; ++k)
+            FUZZ_CHECK(Shows(f[static_cast<std::size_t>(k) + 1], values[k], 6e-10L, 0),
+                       context + " value " + std::to_string(k + 1) + at);
+        if (p.standardized)
+            FUZZ_CHECK(Shows(f[5], *p.standardized, 1e-18L, 5e-4L), context + " standardized" + at);
+        else
+            FUZZ_CHECK(f[5] == "-", context + " standardized" + at);
+        if (p.curveUncertainty)
+            FUZZ_CHECK(Shows(f[6], *p.curveUncertainty, 6e-7L, 0), context + " u(curve)" + at);
+        else
+            FUZZ_CHECK(f[6] == "-", context + " u(curve)" + at);
+        if (p.suspectedOutlier) FUZZ_CHECK(f[7] == "outlier?", context + " mark" + at);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                context + " counts");
     if (!evidence.unavailable.empty()) return 0;
     CompareRoutes(run, context);
+    if (!evidence.singular) CheckPointTable(evidence, context);
     // No order is recommended without rows; with rows, one may be withheld when none was tested.
     FUZZ_CHECK(!evidence.orders.rows.empty() || evidence.orders.recommended == 0,
                context + " recommendation without rows");
