@@ -74,14 +74,6 @@ class LineSink {
     const char* lineEnd_ = "";
 };
 
-// Pad, appended to a line under construction.
-void AppendPadded(std::string& line, const std::string& text, std::size_t width, bool right) {
-    const std::size_t fill = text.size() < width ? width - text.size() : 1;
-    if (right) line.append(fill, ' ');
-    line += text;
-    if (!right) line.append(fill, ' ');
-}
-
 // The two condition numbers and what each says.
 void ConditionLines(const FitStatistics& st, LineSink& sink) {
     sink.AddWrapped("Condition number of the normal matrix X'X in raw powers: " +
@@ -109,39 +101,39 @@ std::string OutlierList(const FitEvidence& evidence) {
 }
 
 // Room for a point row of everyday numbers: the columns' widths and the outlier mark, with
-// each number at its longest general or scientific form.
+// each number at its longest general or scientific form; and for any row, the plain form of the
+// largest standardized residual (4933 integer digits) included.
 constexpr std::size_t kPointRowRoom = 256;
+constexpr std::size_t kLongestPointRow = 8192;
 
-// Builds a row in a small buffer, each field written in place: thousands of rows cost no
-// string a number. Every write fails (null) once the buffer would overflow.
+// Builds a row in a buffer, each number first written into a scratch buffer of the same size:
+// thousands of rows cost no string a number. Every write fails (null) once the row would
+// overflow.
 class RowWriter {
   public:
-    RowWriter(char* first, char* last) : out_(first), last_(last) {}
+    RowWriter(char* first, char* last, char* scratch)
+        : out_(first), last_(last), scratch_(scratch), scratchLast_(scratch + (last - first)) {}
     char* End() const { return out_; }
 
     // A right-aligned field: at least one blank before it, more up to width.
     template <typename Write>
     void Right(std::size_t width, Write write) {
         if (out_ == nullptr) return;
-        char field[kPointRowRoom];
-        char* end = write(field, field + sizeof field);
+        char* const end = write(scratch_, scratchLast_);
         if (end == nullptr) {
             out_ = nullptr;
             return;
         }
-        const auto length = static_cast<std::size_t>(end - field);
+        const auto length = static_cast<std::size_t>(end - scratch_);
         Put(' ', length < width ? width - length : 1);
-        Copy(field, length);
+        Copy(scratch_, length);
     }
     // A left-aligned field: at least one blank after it.
     void Left(std::string_view text, std::size_t width) {
-        if (out_ == nullptr) return;
         Copy(text.data(), text.size());
         Put(' ', text.size() < width ? width - text.size() : 1);
     }
-    void Text(std::string_view text) {
-        if (out_ != nullptr) Copy(text.data(), text.size());
-    }
+    void Text(std::string_view text) { Copy(text.data(), text.size()); }
 
   private:
     void Put(char c, std::size_t count) {
@@ -162,12 +154,14 @@ class RowWriter {
     }
     char* out_;
     char* last_;
+    char* scratch_;
+    char* scratchLast_;
 };
 
-// The point's row of the table, or null when it does not fit (then the caller builds it in a
-// growing text, to the same characters).
-char* WritePointRow(const PointEvidence& point, char* first, char* last) {
-    RowWriter row(first, last);
+// The point's row of the table in [first, last), with scratch room of the same size; null when
+// it does not fit.
+char* WritePointRow(const PointEvidence& point, char* first, char* last, char* scratch) {
+    RowWriter row(first, last, scratch);
     char number[16];
     const auto lineEnd = std::to_chars(number, number + sizeof number, point.line).ptr;
     row.Left(std::string_view(number, static_cast<std::size_t>(lineEnd - number)), 7);
@@ -263,40 +257,21 @@ void WriteEvidence(const FitEvidence& evidence, LineSink& sink) {
     sink.Add(Pad("Line", 7) + Pad("x", 16, true) + Pad("Reference", 16, true) +
              Pad("Calculated", 18, true) + Pad("Difference", 16, true) +
              Pad("Standardized", 14, true) + Pad("u(curve)", 15, true));
-    std::string row, field;
+    std::string longRow, longScratch;
     for (const PointEvidence& point : evidence.points) {
-        char line[kPointRowRoom];
-        if (char* end = WritePointRow(point, line, line + sizeof line)) {
+        char line[kPointRowRoom], scratch[kPointRowRoom];
+        char* end = WritePointRow(point, line, line + sizeof line, scratch);
+        if (end != nullptr) {
             sink.Add(std::string_view(line, static_cast<std::size_t>(end - line)));
             continue;
         }
-        // A number too long for the buffer (the plain form of a huge value): the same row in
-        // a growing text.
-        row.clear();
-        AppendPadded(row, std::to_string(point.line), 7, false);
-        auto column = [&](std::size_t width, auto format) {
-            field.clear();
-            format(field);
-            AppendPadded(row, field, width, true);
-        };
-        column(16, [&](std::string& f) { AppendSignificantText(f, point.x, 10); });
-        column(16, [&](std::string& f) { AppendSignificantText(f, point.y, 10); });
-        column(18, [&](std::string& f) { AppendSignificantText(f, point.calculated, 10); });
-        column(16, [&](std::string& f) { AppendSignificantText(f, point.difference, 10); });
-        column(14, [&](std::string& f) {
-            if (point.standardized)
-                AppendDecimalsText(f, *point.standardized, 3);
-            else
-                f += '-';
-        });
-        column(15, [&](std::string& f) {
-            if (point.curveUncertainty)
-                AppendScientificText(f, *point.curveUncertainty, 6);
-            else
-                f += '-';
-        });
-        if (point.suspectedOutlier) row += "  outlier?";
-        sink.Add(row);
+        // A number too long for the small buffer (the plain form of a huge value): the same
+        // row in one large enough for any.
+        longRow.resize(kLongestPointRow);
+        longScratch.resize(kLongestPointRow);
+        end = WritePointRow(point, longRow.data(), longRow.data() + longRow.size(),
+                            longScratch.data());
+        sink.Add(std::string_view(longRow.data(), static_cast<std::size_t>(end - longRow.data())));
     }
     sink.AddWrapped("Suspected outliers (" + st.outlierRule + "): " + OutlierList(evidence), 78);
 }
