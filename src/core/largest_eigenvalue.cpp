@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "core/platform_error.h"
+
 namespace vemtra {
 namespace {
 
@@ -39,7 +41,7 @@ class Workspace {
 
 mpf_class LargestEigenvalue(const std::vector<std::vector<mpf_class>>& matrix) {
     const std::size_t p = matrix.size();
-    if (p == 0 || p > kMaxSize) return mpf_class(0);
+    if (p == 0 || p > kMaxSize) RaiseRangeCheck();  // the workspace holds orders up to 5
     const mp_bitcnt_t precision = matrix[0][0].get_prec();
     Workspace w(p, precision);
     for (std::size_t i = 0; i < p; ++i)

@@ -9,7 +9,8 @@
 
 namespace vemtra {
 
-// Every value of the same precision; the result has that precision too.
+// Every value of the same precision; the result has that precision too. At most 6 x 6 (order 5);
+// a larger or empty matrix is a range check error.
 mpf_class LargestEigenvalue(const std::vector<std::vector<mpf_class>>& matrix);
 
 }  // namespace vemtra
