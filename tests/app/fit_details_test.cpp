@@ -33,6 +33,7 @@
 #include "app/fit_details/fit_charts.h"
 #include "app/fit_details/fit_details_window.h"
 #include "app/fit_details/fit_export.h"
+#include "app/fit_details/window_placement.h"
 #include "form_fixture.h"
 #include "support/process_runner.h"
 
@@ -248,6 +249,21 @@ TEST_F(FitDetails, FitsA1024By768ScreenWithTipsAndTabOrder) {
     EXPECT_EQ(Part("evaluateField")->nextInFocusChain(), Part("extrapolateBox"));
     EXPECT_EQ(Part("extrapolateBox")->nextInFocusChain(), Button("savePlotsButton"));
     EXPECT_EQ(Button("savePlotsButton")->nextInFocusChain(), Button("exportButton"));
+}
+
+// The whole window inside the screen's free area, the smallest screen it takes included.
+TEST(FitDetailsPlacement, OpensInsideTheFreeArea) {
+    const QSize wanted(900, 660), minimum(640, 480);
+    struct Case {
+        QRect free, expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, {510, 210, 900, 660}}, {{0, 0, 1024, 768}, {62, 54, 900, 660}},
+        {{0, 0, 800, 600}, {20, 30, 760, 540}},     {{0, 0, 640, 480}, {0, 0, 640, 480}},
+        {{100, 30, 640, 450}, {100, 30, 640, 480}},  // below the minimum: its top left corner
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DetailsWindowGeometry(c.free, wanted, minimum), c.expected) << c.free.width();
 }
 
 // value and U of a new reading on the straight line, by the textbook formulas of simple

@@ -25,6 +25,7 @@
 #include "app/fit_details/fit_export.h"
 #include "app/fit_details/fit_formats.h"
 #include "app/fit_details/known_fit_text.h"
+#include "app/fit_details/window_placement.h"
 #include "app/guarded_command.h"
 #include "core/evidence_text.h"
 #include "core/known_uncertainty_text.h"
@@ -95,14 +96,11 @@ FitDetailsWindow::FitDetailsWindow(FitSource& source, Dialogs& dialogs, QWidget*
 
     // Fits a 1024 x 768 screen with room for the frame and a panel.
     setMinimumSize(640, 480);
-    QSize size(900, 660);
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
-        size = size.boundedTo(free.size() - QSize(40, 60));
-        move(free.left() + (free.width() - size.width()) / 2,
-             free.top() + (free.height() - size.height()) / 2);
-    }
-    resize(size.expandedTo(minimumSize()));
+    const QSize wanted(900, 660);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(DetailsWindowGeometry(screen->availableGeometry(), wanted, minimumSize()));
+    else
+        resize(wanted);
 }
 
 void FitDetailsWindow::Connect() {
